@@ -73,6 +73,9 @@ struct Program
     // Fortran program's below the main its compiler makes).
     int mainLine = 0;
     QList<Profile> profiles;
+    // The model of the program's runs, one for each command its recording
+    // ran, as that command ran it (none for a program without a recording).
+    std::function<QList<ExampleTimeline::Run>(const ExampleRecording::Recording &)> model = {};
 };
 
 inline QString Inputs::sourcePath() const

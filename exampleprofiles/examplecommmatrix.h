@@ -17,12 +17,14 @@
 #include "profiler/responses/mpicommmatrixdata.h"
 #include "profiler/samples/scalarmetric.h"
 #include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/recording.h"
 #include "exampleprofiles/profilegenerator.h"
 
 #include <QString>
 #include <QVector>
 
 #include <iterator>
+#include <utility>
 #include <memory>
 
 namespace ExampleCommMatrix {
@@ -38,26 +40,47 @@ inline bool fireNeighbours(int a, int b)
     return qAbs(a - b) == 4 || (qAbs(a - b) == 1 && a / 4 == b / 4);
 }
 
-// ring.c's run on 64 ranks, as its "Run with" line makes it: rank 0 starts
-// each of the 1000 laps, every rank adds its rank to the 1024 doubles of
-// the token and sends it on to rank + 1, and the others wait in MPI_Recv
-// until the token comes round to them. Microseconds, the means over the
-// ranks of the run in testing/exampleruns/ring.txt.
-namespace Ring {
-constexpr int ranks = 64;
-constexpr int laps = 1000;
-constexpr quint64 tokenBytes = 1024 * 8;
-constexpr qint64 initUs = 1265859; // MPI_Init of 64 ranks on 15 cores
-constexpr qint64 lapUs = 480; // (wall - MPI_Init - MPI_Finalize) / laps
-constexpr qint64 addUs = 1; // the token's add, below the microsecond
-constexpr qint64 sendUs = 11; // an MPI_Send of the 8 KiB token
-constexpr qint64 finalizeUs = 59498;
-} // namespace Ring
-
-inline ExampleTimeline::Run ringRun()
+// The calls of a rank that return at once, as the recording timed them: a
+// microsecond at least, the clock's unit, so that each shows its time.
+inline void queries(ExampleTimeline::Thread &thread, const ExampleRecording::Process &rank,
+                    const QString &at, int rankLine, int sizeLine)
 {
     using namespace ExampleTimeline;
-    const int ranks = Ring::ranks;
+    for (const auto &[function, line] :
+         {std::pair(QStringLiteral("MPI_Comm_rank"), rankLine), std::pair(QStringLiteral("MPI_Comm_size"), sizeLine)})
+        thread.add(mpi(at.arg(line) + QLatin1Char(';') + function,
+                       qMax<qint64>(1, ExampleRecording::microseconds(rank.calls.value(function).seconds)),
+                       {function}));
+}
+
+// ring.c's run, as its "Run with" line makes it (64 ranks): rank 0 starts
+// each of the laps, every rank adds its rank to the doubles of the token
+// and sends it on to rank + 1, and the others wait in MPI_Recv until the
+// token comes round to them. From the recording: the ranks, the laps and
+// the token (rank 0's sends), MPI_Init and MPI_Finalize (their means over
+// the ranks), each rank's sends, and a lap (the ranks' mean run less
+// MPI_Init and MPI_Finalize, over the laps); the waits in MPI_Recv follow.
+// Assumed: the token's add takes a microsecond (the clock's unit: it is
+// below it).
+namespace Ring {
+constexpr qint64 addUs = 1;
+} // namespace Ring
+
+inline ExampleTimeline::Run ringRun(const ExampleRecording::Recording &recording)
+{
+    using namespace ExampleTimeline;
+    using ExampleRecording::microseconds;
+    const ExampleRecording::Command &measured = recording.run();
+    const int ranks = int(measured.ranks.size());
+    const ExampleRecording::Calls first = measured.ranks.value(0).calls.value(QStringLiteral("MPI_Send"));
+    const qint64 laps = qint64(first.calls);
+    const quint64 tokenBytes = laps ? first.bytesSent / quint64(laps) : 0;
+    const qint64 initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
+    const qint64 finalizeUs
+            = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    const qint64 lapUs = laps ? (microseconds(ExampleRecording::meanWallSeconds(measured)) - initUs
+                                 - finalizeUs) / laps
+                              : 0;
     const QString f = QStringLiteral("main@ring.c:%1");
     const QString inPass = f.arg(24) + QStringLiteral(";pass@ring.c:%1");
     Run run(ranks);
@@ -65,55 +88,57 @@ inline ExampleTimeline::Run ringRun()
     run.matrixBuckets = ExampleCommMatrix::buckets;
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
+        const ExampleRecording::Process &figures = measured.ranks.value(rank);
         const int next = (rank + 1) % ranks;
         const int previous = (rank + ranks - 1) % ranks;
-        thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), Ring::initUs,
-                       {QStringLiteral("MPI_Init")}));
-        const Call receive {QStringLiteral("MPI_Recv"), -1, previous, 0, Ring::tokenBytes};
-        const Call sendOn {QStringLiteral("MPI_Send"), next, -1, Ring::tokenBytes, 0};
-        for (int k = 0; k < Ring::laps; ++k) {
+        thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), initUs, {QStringLiteral("MPI_Init")}));
+        queries(thread, figures, f, 21, 22);
+        const Call receive {QStringLiteral("MPI_Recv"), -1, previous, 0, tokenBytes};
+        const Call sendOn {QStringLiteral("MPI_Send"), next, -1, tokenBytes, 0};
+        const qint64 sendsUs = microseconds(figures.calls.value(QStringLiteral("MPI_Send")).seconds);
+        const qint64 lapsStart = thread.length();
+        for (qint64 k = 0; k < laps; ++k) {
             // The token reaches each rank a hop after the rank before.
-            const qint64 lapStart = Ring::initUs + k * Ring::lapUs;
-            const qint64 arrives = lapStart + rank * Ring::lapUs / ranks;
+            const qint64 lapStart = lapsStart + k * lapUs;
+            const qint64 arrives = lapStart + rank * lapUs / ranks;
             if (rank != 0)
                 thread.add(mpi(inPass.arg(36) + QStringLiteral(";MPI_Recv"),
-                               arrives - thread.length(), receive));
+                               qMax<qint64>(0, arrives - thread.length()), receive));
             thread.add(compute(inPass.arg(38), Ring::addUs));
-            thread.add(mpi(inPass.arg(39) + QStringLiteral(";MPI_Send"), Ring::sendUs, sendOn));
+            thread.add(mpi(inPass.arg(39) + QStringLiteral(";MPI_Send"), shareOf(sendsUs, laps, k), sendOn));
             if (rank == 0)
                 thread.add(mpi(inPass.arg(41) + QStringLiteral(";MPI_Recv"),
-                               lapStart + Ring::lapUs - thread.length(), receive));
+                               qMax<qint64>(0, lapStart + lapUs - thread.length()), receive));
         }
     }
-    const qint64 end = Ring::initUs + Ring::laps * Ring::lapUs + Ring::finalizeUs;
+    qint64 end = 0;
+    for (const Process &process : qAsConst(run.processes))
+        end = qMax(end, process.main().length());
     for (Process &process : run.processes)
-        process.main().padTo(end, mpi(f.arg(27) + QStringLiteral(";MPI_Finalize"), 0,
-                                      {QStringLiteral("MPI_Finalize")}));
+        process.main().padTo(end + finalizeUs, mpi(f.arg(27) + QStringLiteral(";MPI_Finalize"), 0,
+                                                   {QStringLiteral("MPI_Finalize")}));
     run.samples = 100;
     return run;
 }
 
-// p2p.c's run on 16 ranks, as its "Run with" line makes it: 100 rounds,
-// in each of which every rank fills its blocks, posts an MPI_Irecv and an
-// MPI_Isend of 4096 doubles for every other rank, and waits for them all
-// in MPI_Waitall. Microseconds, the means over the ranks of the run in
-// testing/exampleruns/p2p.txt; the posts take below a microsecond each,
-// the least this model counts.
-namespace P2p {
-constexpr int ranks = 16;
-constexpr int rounds = 100;
-constexpr quint64 blockBytes = 4096 * 8;
-constexpr qint64 initUs = 476720;
-constexpr qint64 fillUs = 71; // a round's fill of the blocks and its requests
-constexpr qint64 postUs = 1; // an MPI_Irecv or MPI_Isend
-constexpr qint64 waitUs = 401; // an MPI_Waitall
-constexpr qint64 finalizeUs = 46730;
-} // namespace P2p
-
-inline ExampleTimeline::Run p2pRun()
+// p2p.c's run, as its "Run with" line makes it (16 ranks): rounds in each
+// of which every rank fills its blocks, posts an MPI_Irecv and an MPI_Isend
+// of a block for every other rank, and waits for them all in MPI_Waitall.
+// From the recording: the ranks, the rounds (a rank's MPI_Waitall calls)
+// and the blocks (its receives' bytes), MPI_Init and MPI_Finalize (their
+// means), each rank's posts and waits, shared out over its calls (a post
+// a microsecond at least, the clock's unit, so that every pair of the
+// time matrix shows its time), and its fill, what its run leaves beside
+// its calls.
+inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
 {
     using namespace ExampleTimeline;
-    const int ranks = P2p::ranks;
+    using ExampleRecording::microseconds;
+    const ExampleRecording::Command &measured = recording.run();
+    const int ranks = int(measured.ranks.size());
+    const qint64 initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
+    const qint64 finalizeUs
+            = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
     const QString f = QStringLiteral("main@p2p.c:%1");
     const QString inExchange = f.arg(27) + QStringLiteral(";exchange@p2p.c:%1");
     Run run(ranks);
@@ -121,115 +146,127 @@ inline ExampleTimeline::Run p2pRun()
     run.matrixBuckets = ExampleCommMatrix::buckets;
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
-        thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), P2p::initUs,
-                       {QStringLiteral("MPI_Init")}));
-        for (int round = 0; round < P2p::rounds; ++round) {
-            thread.add(compute(inExchange.arg(42), P2p::fillUs));
+        const ExampleRecording::Process &figures = measured.ranks.value(rank);
+        const ExampleRecording::Calls receives = figures.calls.value(QStringLiteral("MPI_Irecv"));
+        const ExampleRecording::Calls sends = figures.calls.value(QStringLiteral("MPI_Isend"));
+        const ExampleRecording::Calls waits = figures.calls.value(QStringLiteral("MPI_Waitall"));
+        const qint64 rounds = qint64(waits.calls);
+        const qint64 posts = rounds * (ranks - 1);
+        const quint64 blockBytes = receives.calls ? receives.bytesReceived / receives.calls : 0;
+        const qint64 receivesUs = microseconds(receives.seconds);
+        const qint64 sendsUs = microseconds(sends.seconds);
+        const qint64 waitsUs = microseconds(waits.seconds);
+        const qint64 fillsUs = microseconds(figures.wallSeconds) - initUs - finalizeUs - receivesUs
+                - sendsUs - waitsUs;
+        thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), initUs, {QStringLiteral("MPI_Init")}));
+        queries(thread, figures, f, 21, 22);
+        qint64 post = 0;
+        for (qint64 round = 0; round < rounds; ++round) {
+            thread.add(compute(inExchange.arg(42), qMax<qint64>(0, shareOf(fillsUs, rounds, round))));
             for (int peer = 0; peer < ranks; ++peer) {
                 if (peer == rank)
                     continue;
-                thread.add(mpi(inExchange.arg(46) + QStringLiteral(";MPI_Irecv"), P2p::postUs,
-                               {QStringLiteral("MPI_Irecv"), -1, peer, 0, P2p::blockBytes}));
-                thread.add(mpi(inExchange.arg(48) + QStringLiteral(";MPI_Isend"), P2p::postUs,
-                               {QStringLiteral("MPI_Isend"), peer, -1, P2p::blockBytes, 0}));
+                thread.add(mpi(inExchange.arg(46) + QStringLiteral(";MPI_Irecv"),
+                               qMax<qint64>(1, shareOf(receivesUs, posts, post)),
+                               {QStringLiteral("MPI_Irecv"), -1, peer, 0, blockBytes}));
+                thread.add(mpi(inExchange.arg(48) + QStringLiteral(";MPI_Isend"),
+                               qMax<qint64>(1, shareOf(sendsUs, posts, post)),
+                               {QStringLiteral("MPI_Isend"), peer, -1, blockBytes, 0}));
+                ++post;
             }
-            thread.add(mpi(inExchange.arg(51) + QStringLiteral(";MPI_Waitall"), P2p::waitUs,
-                           {QStringLiteral("MPI_Waitall")}));
+            thread.add(mpi(inExchange.arg(51) + QStringLiteral(";MPI_Waitall"),
+                           shareOf(waitsUs, rounds, round), {QStringLiteral("MPI_Waitall")}));
         }
-        thread.add(mpi(f.arg(32) + QStringLiteral(";MPI_Finalize"), P2p::finalizeUs,
-                       {QStringLiteral("MPI_Finalize")}));
     }
+    // MPI_Finalize ends together on every rank, once the last has come.
+    qint64 last = 0;
+    for (const Process &process : qAsConst(run.processes))
+        last = qMax(last, process.main().length());
+    for (Process &process : run.processes)
+        process.main().padTo(last + finalizeUs, mpi(f.arg(32) + QStringLiteral(";MPI_Finalize"), 0,
+                                                    {QStringLiteral("MPI_Finalize")}));
     run.samples = 100;
     return run;
 }
 
-// fire.c's runs on its 4 x 4 grid of 16 ranks, 1200 steps each: every
-// step a rank trades one edge of its tile by MPI_Sendrecv, sending to the
-// tile on that side and taking from the opposite one (MPI_PROC_NULL past
-// the grid's edge, which moves nothing that way), spreads the fire over its
-// cells and runs one of the twelve stages; it sums what burns every 20
-// steps by MPI_Allreduce, takes the wind from rank 0 every 200 by
-// MPI_Bcast, meets the others every 400 in MPI_Barrier and, with
-// FIRE_OUTPUT set, writes its tile's heat at steps 0 and 1000. At the end
-// it reduces its totals onto rank 0.
+// fire.c's runs on its 4 x 4 grid of 16 ranks: every step a rank trades
+// one edge of its tile by MPI_Sendrecv, sending to the tile on that side
+// and taking from the opposite one (MPI_PROC_NULL past the grid's edge,
+// which moves nothing that way), spreads the fire over its cells and runs
+// one of the twelve stages; it sums what burns every 20 steps by
+// MPI_Allreduce, takes the wind from rank 0 every 200 by MPI_Bcast, meets
+// the others every 400 in MPI_Barrier and, with FIRE_OUTPUT set, writes its
+// tile's heat at steps 0 and 1000. At the end it reduces its totals onto
+// rank 0.
 //
-// The baseline is `mpirun -n 16 ./fire 1200`, the I/O run
-// `FIRE_OUTPUT=heat.out mpirun -n 16 ./fire 1200`, both on 15 cores: a
-// rank that loses its core holds its neighbours up, and the ranks of the
-// grid's middle, with four neighbours, wait longest for their halos. The
-// balanced run is the same program with a core for every rank, which the
-// machine it was measured on did not have: the model gives every rank the
-// baseline's start and end and the step that one rank alone takes there,
+// The pictures show runs of 1200 steps: the baseline,
+// `mpirun -n 16 ./fire 1200`, and the I/O run,
+// `FIRE_OUTPUT=heat.out mpirun -n 16 ./fire 1200`, on 15 cores, where a
+// rank that loses its core holds its neighbours up and the ranks of the
+// grid's middle, with four neighbours, wait longest for their halos. Each
+// rank's figures are its recording's (a run of the program's default
+// steps): MPI_Init, MPI_Reduce and MPI_Finalize as they took, and a step's
+// trade, spread, collectives and barrier as a step took them there.
+//
+// The balanced run is the same program with a core for every rank, which
+// the machine it was measured on did not have: the model gives every rank
+// the recording's mean start and end and the step one rank alone takes,
 // and the calls the lengths of their transfers, so that the waits are even.
 namespace Fire {
 // The baseline run, the run that writes its heat and the balanced run.
 enum class Kind { Baseline, Io, Balanced };
 constexpr int ranks = 16;
+// The steps the pictured runs take.
 constexpr int steps = 1200;
 constexpr quint64 haloBytes = 512 * 4;
 constexpr quint64 heatBytes = 514 * 514 * 4;
-constexpr qint64 startUs = 500; // the tile's fuel and fire lit (assumed)
-constexpr qint64 finishUs = 500; // the totals of the tile's cells (assumed)
+// Assumed: the tile's fuel and fire lit, and the totals of its cells, which
+// the recording does not time apart from the steps (they run once).
+constexpr qint64 startUs = 500;
+constexpr qint64 finishUs = 500;
 // A stage's cooling of the rows from its own, one rank alone (the mean
-// over the stages, timed by the monotonic clock in a scratch copy).
+// over the stages, timed by the monotonic clock in a scratch copy: the
+// recording times the calls, not the lines between them).
 constexpr qint64 stageUs = 26;
-// What a rank's calls took in all, and its run from MPI_Init on, in the
-// two runs of 1200 steps, timed as testing/exampleruns/fire.txt says of
-// the program's run of its default 4000 steps (and on a machine as
-// loaded: its load average near 10). Its statements were since broken
-// over shorter lines, which the compiler builds into the same machine
-// code: the figures hold, at the lines the frames below name.
-struct Figures
+// The file calls of the I/O run, which no recording holds yet: a rank's
+// MPI_File_open, MPI_File_set_view (both snapshots), MPI_File_write_all
+// (both) and MPI_File_close, timed by the interposer in a run of 1200
+// steps on the same machine.
+struct FileCalls
 {
-    qint64 wall, init, sendrecv, allreduce, bcast, barrier, reduce, finalize;
-    qint64 fileOpen = 0, setView = 0, writeAll = 0, fileClose = 0;
+    qint64 open, setView, writeAll, close;
 };
-inline const Figures baseline[] = {
-        {5294122, 569565, 2322994, 371664, 77, 4622, 6434, 48977},
-        {5292537, 565635, 2463668, 321933, 178, 70, 3447, 49320},
-        {5291596, 564817, 2509534, 333668, 190, 125, 1971, 49125},
-        {5289056, 562253, 2284244, 426515, 173, 3048, 3527, 49264},
-        {5290495, 560764, 2600392, 342336, 235, 1606, 44, 56854},
-        {5280828, 556686, 2578953, 294840, 118, 1737, 1708, 49120},
-        {5285402, 553258, 2616265, 286220, 246, 122, 1970, 55627},
-        {5277089, 551344, 2460726, 405228, 187, 3050, 3704, 49363},
-        {5277283, 555729, 2416395, 427085, 211, 1587, 28, 57299},
-        {5273180, 542239, 2493919, 349753, 211, 71, 31, 54600},
-        {5256719, 532421, 2516581, 369978, 1683, 96, 20, 50250},
-        {5259229, 529627, 2416767, 463448, 157, 4566, 17, 54753},
-        {5253586, 526576, 2260546, 605930, 248, 1598, 29, 53433},
-        {5243556, 521436, 2332648, 545081, 194, 1655, 17, 49335},
-        {5226606, 501003, 2292227, 549811, 198, 110, 19, 49258},
-        {5223811, 493578, 2176341, 667289, 172, 3067, 19, 52806}};
-inline const Figures io[] = {
-        {5685577, 537136, 2527654, 680093, 63, 6534, 1048, 52801, 6830, 244, 81629, 4072},
-        {5680945, 535966, 2669531, 518139, 94, 5579, 211, 49605, 6811, 266, 5113, 1773},
-        {5682855, 533091, 2704203, 599285, 82, 6526, 27, 54718, 6833, 260, 6892, 2933},
-        {5676347, 531880, 2529554, 659851, 1565, 6519, 271, 50175, 6820, 219, 9401, 3028},
-        {5674702, 531261, 2694764, 548385, 101, 8275, 41, 50783, 5070, 288, 7109, 4827},
-        {5671416, 526213, 2852570, 321348, 120, 7053, 14, 49889, 6443, 288, 14835, 3739},
-        {5670584, 525561, 2833657, 342365, 1544, 9834, 314, 51587, 4927, 281, 14692, 4535},
-        {5667891, 523329, 2800725, 404987, 3008, 8000, 10, 50537, 6807, 271, 12179, 5108},
-        {5665936, 520622, 2560751, 541295, 72, 6506, 14, 50706, 6830, 242, 62018, 6183},
-        {5664984, 518252, 2828335, 328171, 6616, 52, 9, 51814, 6809, 271, 22708, 4164},
-        {5664503, 514707, 2956754, 291556, 127, 6508, 18, 55183, 6833, 258, 22584, 2017},
-        {5665460, 514613, 2729604, 442982, 206, 6495, 15, 55738, 6808, 230, 24586, 4173},
-        {5661626, 512491, 2572634, 674268, 171, 7412, 9, 54172, 5911, 227, 15350, 9319},
-        {5657217, 507406, 2722514, 476603, 201, 6883, 20, 54583, 6438, 257, 20691, 5916},
-        {5648530, 504009, 2757843, 495872, 216, 8965, 21, 50178, 5785, 201, 21012, 5410},
-        {5650932, 504637, 2622154, 589764, 289, 8005, 9, 52652, 6806, 159, 22920, 5902}};
-static_assert(std::size(baseline) == ranks && std::size(io) == ranks, "a figure set a rank");
-// The balanced run: a step's spread as one rank alone takes it (timed as
-// the stage is), and calls that wait for nothing but their transfer,
-// assumed from the ring's hop of 8 KiB in 8 us on the same machine.
+inline const FileCalls fileCalls[] = {
+        {6830, 244, 81629, 4072}, {6811, 266, 5113, 1773},  {6833, 260, 6892, 2933},
+        {6820, 219, 9401, 3028},  {5070, 288, 7109, 4827},  {6443, 288, 14835, 3739},
+        {4927, 281, 14692, 4535}, {6807, 271, 12179, 5108}, {6830, 242, 62018, 6183},
+        {6809, 271, 22708, 4164}, {6833, 258, 22584, 2017}, {6808, 230, 24586, 4173},
+        {5911, 227, 15350, 9319}, {6438, 257, 20691, 5916}, {5785, 201, 21012, 5410},
+        {6806, 159, 22920, 5902}};
+static_assert(std::size(fileCalls) == ranks, "the file calls of every rank");
+// The balanced run (assumed, no machine at hand had a core for every
+// rank): a step's spread as one rank alone takes it (timed as the stage
+// is), and calls that wait for nothing but their transfer, from the ring's
+// hop of 8 KiB in 8 us on the same machine.
 constexpr qint64 balancedSpreadUs = 1189;
 constexpr qint64 balancedSendrecvUs = 4;
 constexpr qint64 balancedCollectiveUs = 15;
+
+// The calls of a run of that many steps: one trade a step, a sum every 20,
+// the wind every 200, a barrier every 400.
+constexpr qint64 calls(int steps, int every)
+{
+    return (steps + every - 1) / every;
+}
 } // namespace Fire
 
-inline ExampleTimeline::Run fireRun(Fire::Kind kind)
+// A run of `steps` steps of that kind, its figures from the recording.
+inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording, Fire::Kind kind,
+                                    int steps = Fire::steps)
 {
     using namespace ExampleTimeline;
+    using ExampleRecording::microseconds;
+    const ExampleRecording::Command &measured = recording.run();
     const QString f = QStringLiteral("main@fire.c:%1");
     const QString step = f.arg(45) + QStringLiteral(";%1@fire.c:%2");
     const bool output = kind == Fire::Kind::Io;
@@ -237,36 +274,53 @@ inline ExampleTimeline::Run fireRun(Fire::Kind kind)
     run.recordsMatrix = true;
     run.matrixBuckets = ExampleCommMatrix::buckets;
     run.samples = 400;
-    qint64 meanInit = 0;
-    qint64 meanFinalize = 0;
-    for (const Fire::Figures &figures : Fire::baseline) {
-        meanInit += figures.init / Fire::ranks;
-        meanFinalize += figures.finalize / Fire::ranks;
-    }
-    // Each call of a rank's calls the same length, a microsecond at least.
-    const auto each = [](qint64 total, int calls) {
-        return qMax<qint64>(1, (total + calls / 2) / calls);
+    const auto mean = [&measured](const char *function) {
+        return microseconds(ExampleRecording::meanSeconds(measured, QLatin1String(function)));
     };
+    // Each call of a rank's calls the same length.
+    const auto each = [](qint64 total, qint64 calls) { return calls ? (total + calls / 2) / calls : 0; };
     for (int rank = 0; rank < Fire::ranks; ++rank) {
-        Fire::Figures figures = kind == Fire::Kind::Io ? Fire::io[rank] : Fire::baseline[rank];
+        const ExampleRecording::Process &figures = measured.ranks.value(rank);
+        const auto took = [&figures](const char *function) {
+            return microseconds(figures.calls.value(QLatin1String(function)).seconds);
+        };
+        const auto calls = [&figures](const char *function) {
+            return qint64(figures.calls.value(QLatin1String(function)).calls);
+        };
+        // A step of the recorded run, and its calls, each as long as the
+        // recorded calls took on the mean.
+        const qint64 recordedSteps = calls("MPI_Sendrecv");
+        qint64 initUs = took("MPI_Init");
+        qint64 reduceUs = took("MPI_Reduce");
+        qint64 finalizeUs = took("MPI_Finalize");
+        qint64 sendrecvUs = each(took("MPI_Sendrecv"), recordedSteps);
+        qint64 allreduceUs = each(took("MPI_Allreduce"), calls("MPI_Allreduce"));
+        qint64 bcastUs = each(took("MPI_Bcast"), calls("MPI_Bcast"));
+        qint64 barrierUs = each(took("MPI_Barrier"), calls("MPI_Barrier"));
+        // What the recorded steps computed: the run less its calls, its start
+        // and its end.
+        qint64 spreadUs = recordedSteps
+                ? (microseconds(figures.wallSeconds) - initUs - reduceUs - finalizeUs
+                   - took("MPI_Sendrecv") - took("MPI_Allreduce") - took("MPI_Bcast")
+                   - took("MPI_Barrier") - took("MPI_Comm_rank") - took("MPI_Comm_size")
+                   - Fire::startUs - Fire::finishUs)
+                                / recordedSteps
+                        - Fire::stageUs
+                : 0;
         if (kind == Fire::Kind::Balanced) {
-            figures = {0, meanInit, Fire::balancedSendrecvUs * Fire::steps,
-                       Fire::balancedCollectiveUs * (Fire::steps / 20),
-                       Fire::balancedCollectiveUs * (Fire::steps / 200),
-                       Fire::balancedCollectiveUs * (Fire::steps / 400),
-                       Fire::balancedCollectiveUs, meanFinalize};
-            figures.wall = figures.init + figures.sendrecv + figures.allreduce + figures.bcast
-                + figures.barrier + figures.reduce + figures.finalize + Fire::startUs
-                + Fire::finishUs + Fire::steps * (Fire::balancedSpreadUs + Fire::stageUs);
+            initUs = mean("MPI_Init");
+            finalizeUs = mean("MPI_Finalize");
+            reduceUs = allreduceUs = bcastUs = barrierUs = Fire::balancedCollectiveUs;
+            sendrecvUs = Fire::balancedSendrecvUs;
+            spreadUs = Fire::balancedSpreadUs;
         }
-        const qint64 sendrecvUs = each(figures.sendrecv, Fire::steps);
         // A rank waits in its halo trades as long as its run did, but not
         // alike each step: its waits differ from step to step as the
         // measured runs' did (their longest trade took ten times the mean).
-        QVector<qint64> trades(Fire::steps, sendrecvUs);
+        QVector<qint64> trades(steps, sendrecvUs);
         if (kind != Fire::Kind::Balanced) {
-            quint64 state = 0x9e3779b97f4a7c15ull * quint64(rank + 1) + quint64(kind) + 3;
-            QVector<double> weights(Fire::steps);
+            quint64 state = 0x9e3779b97f4a7c15ull * quint64(rank + 1) + quint64(kind);
+            QVector<double> weights(steps);
             double sum = 0;
             for (double &weight : weights) {
                 state = state * 6364136223846793005ull + 1442695040888963407ull;
@@ -274,32 +328,21 @@ inline ExampleTimeline::Run fireRun(Fire::Kind kind)
                 sum += weight;
             }
             qint64 given = 0;
-            for (int k = 0; k < Fire::steps; ++k) {
-                trades[k] = qMax<qint64>(1, qint64(double(sendrecvUs * Fire::steps) * weights.at(k)
-                                                   / sum));
+            for (int k = 0; k < steps; ++k) {
+                trades[k] = qint64(double(sendrecvUs * steps) * weights.at(k) / sum);
                 given += trades.at(k);
             }
-            trades.last() = qMax<qint64>(1, trades.last() + sendrecvUs * Fire::steps - given);
+            trades.last() = qMax<qint64>(0, trades.last() + sendrecvUs * steps - given);
         }
-        const qint64 allreduceUs = each(figures.allreduce, Fire::steps / 20);
-        const qint64 bcastUs = each(figures.bcast, Fire::steps / 200);
-        const qint64 barrierUs = each(figures.barrier, Fire::steps / 400);
-        const int snapshots = output ? (Fire::steps + 999) / 1000 : 0;
-        const qint64 setViewUs = output ? each(figures.setView, snapshots) : 0;
-        const qint64 writeUs = output ? each(figures.writeAll, snapshots) : 0;
-        // What the rank's steps computed: its run less its calls, its start
-        // and its end.
-        const qint64 calls = Fire::steps * sendrecvUs + (Fire::steps / 20) * allreduceUs
-            + (Fire::steps / 200) * bcastUs + (Fire::steps / 400) * barrierUs
-            + snapshots * (setViewUs + writeUs) + figures.fileOpen + figures.fileClose;
-        const qint64 spreadUs = (figures.wall - figures.init - figures.reduce - figures.finalize
-                                 - calls - Fire::startUs - Fire::finishUs)
-                / Fire::steps
-            - Fire::stageUs;
+        const Fire::FileCalls files = Fire::fileCalls[rank];
+        const int snapshots = output ? (steps + 999) / 1000 : 0;
 
         Thread &thread = run.processes[rank].main();
-        thread.add(mpi(f.arg(37) + QStringLiteral(";MPI_Init"), figures.init,
-                       {QStringLiteral("MPI_Init")}));
+        thread.add(mpi(f.arg(37) + QStringLiteral(";MPI_Init"), initUs, {QStringLiteral("MPI_Init")}));
+        thread.add(mpi(f.arg(38) + QStringLiteral(";MPI_Comm_rank"), qMax<qint64>(1, took("MPI_Comm_rank")),
+                       {QStringLiteral("MPI_Comm_rank")}));
+        thread.add(mpi(f.arg(39) + QStringLiteral(";start@fire.c:220;MPI_Comm_size"),
+                       qMax<qint64>(1, took("MPI_Comm_size")), {QStringLiteral("MPI_Comm_size")}));
         thread.add(compute(f.arg(39) + QStringLiteral(";start@fire.c:237"), Fire::startUs));
         const int row = rank / 4;
         const int column = rank % 4;
@@ -309,7 +352,7 @@ inline ExampleTimeline::Run fireRun(Fire::Kind kind)
         const int right = column < 3 ? rank + 1 : -1;
         const int to[4] = {up, down, left, right};
         const int from[4] = {down, up, right, left};
-        for (int k = 0; k < Fire::steps; ++k) {
+        for (int k = 0; k < steps; ++k) {
             const int side = k % 4;
             thread.add(mpi(step.arg(QStringLiteral("exchange_halo")).arg(85)
                                    + QStringLiteral(";MPI_Sendrecv"),
@@ -335,26 +378,27 @@ inline ExampleTimeline::Run fireRun(Fire::Kind kind)
                                {QStringLiteral("MPI_Barrier")}));
             if (output && k % 1000 == 0) {
                 if (k == 0)
-                    thread.add(mpi(f.arg(56) + QStringLiteral(";MPI_File_open"), figures.fileOpen,
+                    thread.add(mpi(f.arg(56) + QStringLiteral(";MPI_File_open"), files.open,
                                    {QStringLiteral("MPI_File_open")}));
                 const QString write = f.arg(58) + QStringLiteral(";write_heat@fire.c:%1");
-                thread.add(mpi(write.arg(192) + QStringLiteral(";MPI_File_set_view"), setViewUs,
-                               {QStringLiteral("MPI_File_set_view")}));
-                Phase written = mpi(write.arg(194) + QStringLiteral(";MPI_File_write_all"), writeUs,
+                thread.add(mpi(write.arg(192) + QStringLiteral(";MPI_File_set_view"),
+                               each(files.setView, snapshots), {QStringLiteral("MPI_File_set_view")}));
+                Phase written = mpi(write.arg(194) + QStringLiteral(";MPI_File_write_all"),
+                                    each(files.writeAll, snapshots),
                                     {QStringLiteral("MPI_File_write_all")});
                 written.bytesWritten = Fire::heatBytes;
                 thread.add(written);
             }
         }
         if (output)
-            thread.add(mpi(f.arg(62) + QStringLiteral(";MPI_File_close"), figures.fileClose,
+            thread.add(mpi(f.arg(62) + QStringLiteral(";MPI_File_close"), files.close,
                            {QStringLiteral("MPI_File_close")}));
         const QString finish = f.arg(63) + QStringLiteral(";finish@fire.c:%1");
         thread.add(compute(finish.arg(250), Fire::finishUs));
-        thread.add(mpi(finish.arg(253) + QStringLiteral(";MPI_Reduce"), figures.reduce,
-                       {QStringLiteral("MPI_Reduce"), -1, -1, rank == 0 ? 0u : 24u,
-                        rank == 0 ? 24u : 0u}));
-        thread.add(mpi(finish.arg(262) + QStringLiteral(";MPI_Finalize"), figures.finalize,
+        // Every rank puts its three totals in, the root gets them back.
+        thread.add(mpi(finish.arg(253) + QStringLiteral(";MPI_Reduce"), reduceUs,
+                       {QStringLiteral("MPI_Reduce"), -1, -1, 24u, rank == 0 ? 24u : 0u}));
+        thread.add(mpi(finish.arg(262) + QStringLiteral(";MPI_Finalize"), finalizeUs,
                        {QStringLiteral("MPI_Finalize")}));
     }
     return run;

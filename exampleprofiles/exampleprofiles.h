@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 // The example programs' sources lie in the source tree, in the layout the
 // root gets, and are copied there with the profiles.
@@ -47,12 +48,23 @@ inline const QString spe = QStringLiteral("kivdocs/userguide/screenshot-src/spe/
 inline const QString caliper = QStringLiteral("kivdocs/userguide/screenshot-src/caliper/");
 } // namespace Paths
 
-// The profile of a run of the model alone.
-inline Profile ofRun(const QString &path, std::function<ExampleTimeline::Run()> model)
+// The profile of the recorded run, as the model makes it of its recording.
+inline Profile ofRecordedRun(
+        const QString &path,
+        std::function<ExampleTimeline::Run(const ExampleRecording::Recording &)> model)
 {
-    return {path, [model](const Inputs &) {
-                return sampling(std::make_shared<const ExampleTimeline::Run>(model()));
+    return {path, [model](const Inputs &inputs) {
+                return sampling(std::make_shared<const ExampleTimeline::Run>(model(*inputs.recording)));
             }};
+}
+
+// The model of a recording of one command.
+inline std::function<QList<ExampleTimeline::Run>(const ExampleRecording::Recording &)> recordedRun(
+        std::function<ExampleTimeline::Run(const ExampleRecording::Recording &)> model)
+{
+    return [model](const ExampleRecording::Recording &recording) {
+        return QList<ExampleTimeline::Run> {model(recording)};
+    };
 }
 
 // The runs of the OpenMP wave example: the profile its pictures show, with
@@ -61,9 +73,9 @@ inline Profile ofRun(const QString &path, std::function<ExampleTimeline::Run()> 
 inline Program waveOpenMp()
 {
     const auto run = [](const ThreadAffinityData &affinity, bool remarks) {
-        return [affinity, remarks](const Inputs &) {
+        return [affinity, remarks](const Inputs &inputs) {
             Made made = sampling(std::make_shared<const ExampleTimeline::Run>(
-                    ExampleMpiCalls::WaveOpenMp::run()));
+                    ExampleMpiCalls::WaveOpenMp::run(*inputs.recording)));
             ExampleAffinity::setNodeCores(made.options, affinity);
             made.complete = [affinity](ProfilerData &profile) {
                 profile.setThreadAffinityData(affinity);
@@ -88,7 +100,8 @@ inline Program waveOpenMp()
               run(workedExample(QStringLiteral("node-1"), 2, 2, 0), false)},
              // Uniquely bound: each thread on a core of its own.
              {Paths::shots + QStringLiteral("threadaffinityexample3.lum"),
-              run(workedExample(QStringLiteral("node-1"), 2, 1, 1), false)}}};
+              run(workedExample(QStringLiteral("node-1"), 2, 1, 1), false)}},
+            recordedRun(&ExampleMpiCalls::WaveOpenMp::run)};
 }
 
 // The slow example's runs: the first, whose pictures show its metrics, its
@@ -97,8 +110,8 @@ inline Program waveOpenMp()
 inline Program slow()
 {
     const auto first = [](const Inputs &inputs) {
-        const auto run = std::make_shared<const ExampleTimeline::Run>(
-                ExampleSlow::run(ExampleSlow::firstRunSteps, ExampleSlow::firstRunSamples));
+        const auto run = std::make_shared<const ExampleTimeline::Run>(ExampleSlow::run(
+                *inputs.recording, ExampleSlow::firstRunSteps, ExampleSlow::firstRunSamples));
         Made made = sampling(run);
         ExampleExplore::addSlowMetrics(made.options, run);
         // The sampler records where the program was built: its frames name
@@ -112,15 +125,22 @@ inline Program slow()
         };
         return made;
     };
-    const auto second = [](const Inputs &) {
-        Made made = sampling(std::make_shared<const ExampleTimeline::Run>(
-                ExampleSlow::run(ExampleSlow::secondRunSteps, ExampleSlow::secondRunSamples)));
+    const auto second = [](const Inputs &inputs) {
+        Made made = sampling(std::make_shared<const ExampleTimeline::Run>(ExampleSlow::run(
+                *inputs.recording, ExampleSlow::secondRunSteps, ExampleSlow::secondRunSamples)));
         ExampleComparison::addActivityRows(made.options);
         return made;
     };
     return {QStringLiteral("slow"), QStringLiteral("examples/slow.f90"), QStringLiteral("slow"), 0,
             {{QStringLiteral("examples/slow.lum"), first},
-             {ExampleComparison::currentProfile, second}}};
+             {ExampleComparison::currentProfile, second}},
+            // The recording's run, of the program's default steps.
+            recordedRun([](const ExampleRecording::Recording &recording) {
+                return ExampleSlow::run(
+                        recording,
+                        int(recording.run().ranks.value(0).calls.value(QStringLiteral("MPI_Allreduce")).calls),
+                        ExampleSlow::firstRunSamples);
+            })};
 }
 
 // The CUDA program's runs: with kernel analysis and without it, and for
@@ -164,7 +184,8 @@ inline Program rocm()
 inline Program python()
 {
     const auto run = [](const Inputs &inputs) {
-        Made made = sampling(std::make_shared<const ExampleTimeline::Run>(ExamplePrograms::pythonRun()));
+        Made made = sampling(
+                std::make_shared<const ExampleTimeline::Run>(ExamplePrograms::pythonRun(*inputs.recording)));
         // The script by its path from the profile's folder, which the window
         // reads a relative script from, so that the written profile opens on
         // its source wherever the root lies; the stacks keep the names the
@@ -176,20 +197,25 @@ inline Program python()
     return {QStringLiteral("python-profiling"),
             QStringLiteral("kivdocs/userguide/screenshot-src/python/python-profiling.py"),
             QStringLiteral("/usr/bin/python3"), 0,
-            {{Paths::shots + QStringLiteral("python_profiling.lum"), run}}};
+            {{Paths::shots + QStringLiteral("python_profiling.lum"), run}},
+            recordedRun(&ExamplePrograms::pythonRun)};
 }
 
 // The matrix product whose SPE tables the pictures show.
 inline Program speMatrix()
 {
-    const auto run = [](const Inputs &) {
-        const auto model = std::make_shared<const ExampleTimeline::Run>(ExampleSpe::matrixRun());
+    const auto run = [](const Inputs &inputs) {
+        const ExampleRecording::Recording recording = *inputs.recording;
+        const auto model = std::make_shared<const ExampleTimeline::Run>(ExampleSpe::matrixRun(recording));
         Made made = sampling(model);
-        made.complete = [model](ProfilerData &profile) { ExampleSpe::addMatrixTable(profile, *model); };
+        made.complete = [model, recording](ProfilerData &profile) {
+            ExampleSpe::addMatrixTable(profile, *model, recording);
+        };
         return made;
     };
     return {QStringLiteral("spe-matrix"), Paths::spe + QStringLiteral("matrix.c"),
-            QStringLiteral("matrix"), 15, {{Paths::spe + QStringLiteral("matrix_spe.lum"), run}}};
+            QStringLiteral("matrix"), 15, {{Paths::spe + QStringLiteral("matrix_spe.lum"), run}},
+            recordedRun(&ExampleSpe::matrixRun)};
 }
 
 // The Fortran build whose SPE tables and glyphs the pictures show: its
@@ -197,84 +223,100 @@ inline Program speMatrix()
 inline Program speSlow()
 {
     const auto run = [](const Inputs &inputs) {
-        const auto model = std::make_shared<const ExampleTimeline::Run>(ExampleSpe::slowRun());
+        const ExampleRecording::Recording recording = *inputs.recording;
+        const auto model = std::make_shared<const ExampleTimeline::Run>(ExampleSpe::slowRun(recording));
         Made made = sampling(model);
         const QString file = inputs.sourcePath();
         nameSourceAt(made.options, QStringLiteral("slow.f90"), file);
-        made.complete = [model, file](ProfilerData &profile) {
-            ExampleSpe::addSlowTables(profile, *model, file);
+        made.complete = [model, file, recording](ProfilerData &profile) {
+            ExampleSpe::addSlowTables(profile, *model, file, recording);
         };
         return made;
     };
     return {QStringLiteral("spe-slow"), Paths::spe + QStringLiteral("slow.f90"),
-            QStringLiteral("slow_f"), 0, {{Paths::spe + QStringLiteral("slow_f_cache.lum"), run}}};
+            QStringLiteral("slow_f"), 0, {{Paths::spe + QStringLiteral("slow_f_cache.lum"), run}},
+            recordedRun(&ExampleSpe::slowRun)};
 }
 
 inline Program caliper()
 {
-    const auto run = [](const Inputs &) {
-        const auto model = std::make_shared<const ExampleTimeline::Run>(ExampleCaliper::run());
+    const auto run = [](const Inputs &inputs) {
+        const auto model = std::make_shared<const ExampleTimeline::Run>(ExampleCaliper::run(*inputs.recording));
         Made made = sampling(model);
         ExampleCaliper::addRegionsAndMetrics(made.options, model);
         return made;
     };
     return {QStringLiteral("caliper-slow"), Paths::caliper + QStringLiteral("slow.f90"),
-            QStringLiteral("slow"), 0, {{Paths::caliper + QStringLiteral("slow_caliper.lum"), run}}};
+            QStringLiteral("slow"), 0, {{Paths::caliper + QStringLiteral("slow_caliper.lum"), run}},
+            recordedRun(&ExampleCaliper::run)};
 }
 
 // A serial program whose explore pictures show its memory, floating point
 // and one more metric row, read off its run.
-inline Profile serialWithRows(const QString &path, std::function<ExampleTimeline::Run()> model,
-                              std::function<MetricRow(const std::shared_ptr<const ExampleTimeline::Run> &)> row)
+inline Profile serialWithRows(
+        const QString &path, std::function<ExampleTimeline::Run(const ExampleRecording::Recording &)> model,
+        std::function<MetricRow(const std::shared_ptr<const ExampleTimeline::Run> &)> row)
 {
     return {path, [model, row](const Inputs &inputs) {
-                const auto run = std::make_shared<const ExampleTimeline::Run>(model());
+                const auto run = std::make_shared<const ExampleTimeline::Run>(model(*inputs.recording));
                 Made made = sampling(run);
                 ExampleExplore::addRows(made.options,
                                         {MetricRows::memory(run), MetricRows::noFloatingPoint(), row(run)});
                 nameSourceAt(made.options, QFileInfo(inputs.program->source).fileName(),
                              inputs.sourcePath());
-                    return made;
+                return made;
             }};
 }
 
 inline Program interrupts()
 {
+    const auto model = [](const ExampleRecording::Recording &recording) {
+        return ExamplePrograms::interruptsRun(recording);
+    };
     return {QStringLiteral("interrupts"), QStringLiteral("examples/interrupts.c"),
             QStringLiteral("interrupts"), 17,
-            {serialWithRows(Paths::shots + QStringLiteral("custom-metrics.lum"),
-                            [] { return ExamplePrograms::interruptsRun(ExamplePrograms::interruptsRounds); },
+            {serialWithRows(Paths::shots + QStringLiteral("custom-metrics.lum"), model,
                             [](const std::shared_ptr<const ExampleTimeline::Run> &) {
                                 return ExamplePrograms::interruptsRow();
-                            })}};
+                            })},
+            recordedRun(model)};
 }
 
+// The writing run and the reading one, its recording's two commands.
 inline Program io()
 {
+    const auto model = [](bool writing) {
+        return [writing](const ExampleRecording::Recording &recording) {
+            return ExamplePrograms::ioRun(recording, writing);
+        };
+    };
+    const auto disk = [](bool written) {
+        return [written](const std::shared_ptr<const ExampleTimeline::Run> &run) {
+            return MetricRows::diskTransfer(run, written);
+        };
+    };
     return {QStringLiteral("io"), QStringLiteral("examples/io.c"), QStringLiteral("io"), 22,
-            {serialWithRows(Paths::shots + QStringLiteral("file-read.lum"),
-                            [] { return ExamplePrograms::ioRun(false); },
-                            [](const std::shared_ptr<const ExampleTimeline::Run> &run) {
-                                return MetricRows::diskTransfer(run, false);
-                            }),
-             serialWithRows(Paths::shots + QStringLiteral("file-write.lum"),
-                            [] { return ExamplePrograms::ioRun(true); },
-                            [](const std::shared_ptr<const ExampleTimeline::Run> &run) {
-                                return MetricRows::diskTransfer(run, true);
-                            })}};
+            {serialWithRows(Paths::shots + QStringLiteral("file-read.lum"), model(false), disk(false)),
+             serialWithRows(Paths::shots + QStringLiteral("file-write.lum"), model(true), disk(true))},
+            [](const ExampleRecording::Recording &recording) {
+                return QList<ExampleTimeline::Run> {ExamplePrograms::ioRun(recording, true),
+                                                    ExamplePrograms::ioRun(recording, false)};
+            }};
 }
 
 // The debugger's example, with the output it prints.
 inline Program hello()
 {
-    const auto run = [](const Inputs &) {
-        Made made = sampling(std::make_shared<const ExampleTimeline::Run>(ExampleRemarks::helloRun()));
+    const auto run = [](const Inputs &inputs) {
+        Made made = sampling(
+                std::make_shared<const ExampleTimeline::Run>(ExampleRemarks::helloRun(*inputs.recording)));
         made.options.ioSummary = std::make_shared<const IOSummary>(
                 ExampleRemarks::helloOutput(ExampleRemarks::helloRanks));
         return made;
     };
     return {QStringLiteral("hello"), QStringLiteral("examples/hello.c"), QStringLiteral("hello"), 102,
-            {{Paths::shots + QStringLiteral("hello.lum"), run}}};
+            {{Paths::shots + QStringLiteral("hello.lum"), run}},
+            recordedRun(&ExampleRemarks::helloRun)};
 }
 
 // The matrix multiplication before and after its loop's optimisation, each
@@ -282,16 +324,19 @@ inline Program hello()
 inline Program mmult()
 {
     const auto run = [](bool optimised) {
-        return [optimised](const Inputs &) {
-            Made made = sampling(
-                    std::make_shared<const ExampleTimeline::Run>(ExamplePrograms::mmultRun(optimised)));
+        return [optimised](const Inputs &inputs) {
+            Made made = sampling(std::make_shared<const ExampleTimeline::Run>(
+                    ExamplePrograms::mmultRun(*inputs.recording, optimised)));
             ExampleRemarks::addMmultLineMetrics(made.options, !optimised);
             return made;
         };
     };
     return {QStringLiteral("mmult"), QStringLiteral("examples/mmult.c"), QStringLiteral("mmult_c"), 84,
             {{Paths::shots + QStringLiteral("mmult_c_analysis_Ofast.lum"), run(false)},
-             {Paths::shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), run(true)}}};
+             {Paths::shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), run(true)}},
+            recordedRun([](const ExampleRecording::Recording &recording) {
+                return ExamplePrograms::mmultRun(recording, true);
+            })};
 }
 
 // The vectorization example, or its source after that many of its fixes:
@@ -300,9 +345,9 @@ inline Program mmult()
 inline Program vectorization(int fixes)
 {
     const QString name = ExampleRemarks::vectorizationSource(fixes).chopped(2);
-    const auto run = [fixes](const Inputs &) {
-        Made made = sampling(
-                std::make_shared<const ExampleTimeline::Run>(ExampleRemarks::vectorizationRun(fixes)));
+    const auto run = [fixes](const Inputs &inputs) {
+        Made made = sampling(std::make_shared<const ExampleTimeline::Run>(
+                ExampleRemarks::vectorizationRun(*inputs.recording, fixes)));
         made.finish = [fixes](QByteArray &document) {
             return ExampleRemarks::embed(document, ExampleRemarks::vectorizationSource(fixes),
                                          ExampleRemarks::vectorizationRemarks(fixes));
@@ -311,25 +356,31 @@ inline Program vectorization(int fixes)
     };
     return {name, QStringLiteral("examples/") + name + QStringLiteral(".c"), name,
             48 + (fixes >= 2 ? 1 : 0),
-            {{Paths::shots + name + QStringLiteral(".lum"), run}}};
+            {{Paths::shots + name + QStringLiteral(".lum"), run}},
+            recordedRun([fixes](const ExampleRecording::Recording &recording) {
+                return ExampleRemarks::vectorizationRun(recording, fixes);
+            })};
 }
 
 inline Program wave()
 {
     return {QStringLiteral("wave"), QStringLiteral("examples/wave.c"), QStringLiteral("wave"), 20,
-            {ofRun(Paths::shots + QStringLiteral("wave_c.lum"), &ExamplePrograms::waveRun)}};
+            {ofRecordedRun(Paths::shots + QStringLiteral("wave_c.lum"), &ExamplePrograms::waveRun)},
+            recordedRun(&ExamplePrograms::waveRun)};
 }
 
 inline Program p2p()
 {
     return {QStringLiteral("p2p"), QStringLiteral("examples/p2p.c"), QStringLiteral("p2p"), 17,
-            {ofRun(Paths::shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum"), &ExampleCommMatrix::p2pRun)}};
+            {ofRecordedRun(Paths::shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum"), &ExampleCommMatrix::p2pRun)},
+            recordedRun(&ExampleCommMatrix::p2pRun)};
 }
 
 inline Program ring()
 {
     return {QStringLiteral("ring"), QStringLiteral("examples/ring.c"), QStringLiteral("ring"), 16,
-            {ofRun(Paths::shots + QStringLiteral("mpicommmatrix_ring64.lum"), &ExampleCommMatrix::ringRun)}};
+            {ofRecordedRun(Paths::shots + QStringLiteral("mpicommmatrix_ring64.lum"), &ExampleCommMatrix::ringRun)},
+            recordedRun(&ExampleCommMatrix::ringRun)};
 }
 
 // The fire program's runs: its baseline, the run that writes its heat, with
@@ -338,8 +389,9 @@ inline Program fire()
 {
     using ExampleCommMatrix::Fire::Kind;
     const auto run = [](Kind kind) {
-        return [kind](const Inputs &) {
-            const auto model = std::make_shared<const ExampleTimeline::Run>(ExampleCommMatrix::fireRun(kind));
+        return [kind](const Inputs &inputs) {
+            const auto model = std::make_shared<const ExampleTimeline::Run>(
+                    ExampleCommMatrix::fireRun(*inputs.recording, kind));
             Made made = sampling(model);
             if (kind == Kind::Io)
                 ExampleCommMatrix::addWriteRate(made.options, model);
@@ -349,7 +401,13 @@ inline Program fire()
     return {QStringLiteral("fire"), QStringLiteral("examples/fire.c"), QStringLiteral("fire"), 32,
             {{Paths::shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"), run(Kind::Baseline)},
              {Paths::shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"), run(Kind::Io)},
-             {Paths::shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"), run(Kind::Balanced)}}};
+             {Paths::shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"), run(Kind::Balanced)}},
+            // The recording's run, of the program's default steps.
+            recordedRun([](const ExampleRecording::Recording &recording) {
+                return ExampleCommMatrix::fireRun(
+                        recording, Kind::Baseline,
+                        int(recording.run().ranks.value(0).calls.value(QStringLiteral("MPI_Sendrecv")).calls));
+            })};
 }
 
 // The run whose metrics time its NCCL operations: no source or recording
@@ -460,10 +518,19 @@ inline std::unique_ptr<ProfilerData> profileOf(const Program &program, const Mad
 inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profile,
                                                          const QString &root = QString())
 {
-    for (const Program &program : programs())
-        for (const Profile &made : program.profiles)
-            if (made.path == profile)
-                return made.make({root, &program, nullptr, profile}).run;
+    for (const Program &program : programs()) {
+        for (const Profile &made : program.profiles) {
+            if (made.path != profile)
+                continue;
+            QString error;
+            const std::optional<ExampleRecording::Recording> recording = program.recording.isEmpty()
+                    ? std::nullopt
+                    : ExampleRecording::read(program.recording, &error);
+            if (!program.recording.isEmpty() && !recording)
+                return nullptr;
+            return made.make({root, &program, recording ? &*recording : nullptr, profile}).run;
+        }
+    }
     return nullptr;
 }
 
@@ -490,23 +557,46 @@ inline bool recordInstallation(const QString &root, const QString &installation,
 // could not be written. The profiles record where their programs and
 // sources lie below the root, or below the installation when one is named:
 // the root then stands for where an installation keeps them.
-inline bool write(const QString &root, const QString &installation = QString())
+inline bool write(const QString &root, const QString &installation = QString(),
+                  QString *error = nullptr)
 {
-    if (!copySources(root) || !ExampleGpu::writeSources(root))
+    QString why;
+    if (!copySources(root) || !ExampleGpu::writeSources(root)) {
+        if (error)
+            *error = QStringLiteral("the sources could not be laid out below ") + root;
         return false;
+    }
     QStringList written;
     for (const Program &program : programs()) {
+        // Each model reads its recording as the profiles are written.
+        std::optional<ExampleRecording::Recording> recording;
+        if (!program.recording.isEmpty()) {
+            recording = ExampleRecording::read(program.recording, &why);
+            if (!recording) {
+                if (error)
+                    *error = why;
+                return false;
+            }
+        }
         for (const Profile &profile : program.profiles) {
-            const Inputs inputs {root, &program, nullptr, profile.path};
+            const Inputs inputs {root, &program, recording ? &*recording : nullptr, profile.path};
             const Made made = profile.make(inputs);
             QByteArray document = ExampleDocument::saved(*profileOf(program, made, root));
             if ((made.finish && !made.finish(document))
-                || !ExampleDocument::write(inputs.profilePath(), document))
+                || !ExampleDocument::write(inputs.profilePath(), document)) {
+                if (error)
+                    *error = QStringLiteral("%1 could not be written").arg(inputs.profilePath());
                 return false;
+            }
             written << profile.path;
         }
     }
-    return installation.isEmpty() || recordInstallation(root, installation, written);
+    if (!installation.isEmpty() && !recordInstallation(root, installation, written)) {
+        if (error)
+            *error = QStringLiteral("the profiles below %1 could not record %2").arg(root, installation);
+        return false;
+    }
+    return true;
 }
 
 } // namespace ExampleProfiles

@@ -98,6 +98,38 @@ struct Recording
     const Command &run() const { return commands.constFirst(); }
 };
 
+// Seconds in whole microseconds, as the models count them.
+inline qint64 microseconds(double seconds)
+{
+    return qRound64(seconds * 1e6);
+}
+
+// The mean over the ranks of the command of the seconds their calls of the
+// function took (of those that made them; 0 when none did).
+inline double meanSeconds(const Command &command, const QString &function)
+{
+    double sum = 0;
+    int ranks = 0;
+    for (const Process &rank : command.ranks) {
+        const auto calls = rank.calls.constFind(function);
+        if (calls == rank.calls.constEnd())
+            continue;
+        sum += calls->seconds;
+        ++ranks;
+    }
+    return ranks ? sum / ranks : 0;
+}
+
+// The mean over the ranks of their time from MPI_Init's entry to
+// MPI_Finalize's return.
+inline double meanWallSeconds(const Command &command)
+{
+    double sum = 0;
+    for (const Process &rank : command.ranks)
+        sum += rank.wallSeconds;
+    return command.ranks.isEmpty() ? 0 : sum / command.ranks.size();
+}
+
 // The name-value pairs after a line's first words; false when they do not
 // pair up.
 inline bool pairs(const QStringList &words, int from, QMap<QString, QString> *values)

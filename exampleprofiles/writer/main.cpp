@@ -25,8 +25,10 @@ int main(int argc, char **argv)
         err << "usage: strix-example-profiles <root> [<installation>]\n";
         return 2;
     }
-    if (!ExampleProfiles::write(arguments.at(1), arguments.value(2))) {
-        err << "could not write the example profiles below " << arguments.at(1) << '\n';
+    QString error;
+    if (!ExampleProfiles::write(arguments.at(1), arguments.value(2), &error)) {
+        err << "could not write the example profiles below " << arguments.at(1) << ": " << error
+            << '\n';
         return 1;
     }
     return 0;

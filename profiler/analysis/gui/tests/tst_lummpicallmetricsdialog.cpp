@@ -2,6 +2,7 @@
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
 #include "profiler/analysis/tests/mpifixture.h"
 #include "exampleprofiles/examplecommmatrix.h"
+#include "testing/examplerecordings.h"
 #include "exampleprofiles/examplempicalls.h"
 
 #include <QLabel>
@@ -270,8 +271,9 @@ void TestLumMpiCallMetricsDialog::examplesHistogramTheirCalls()
     QFETCH(int, example);
     LUMMpiCallMetricsDialog dialog(
             example >= 0 ? ExampleTimeline::callMetrics(
-                                   ExampleCommMatrix::fireRun(ExampleCommMatrix::Fire::Kind(example)))
-                         : ExampleMpiCalls::metrics());
+                                   ExampleCommMatrix::fireRun(ExampleRecordings::of(QStringLiteral("fire")),
+                                                              ExampleCommMatrix::Fire::Kind(example)))
+                         : ExampleMpiCalls::metrics(ExampleRecordings::of(QStringLiteral("slow"))));
     const LUMMpiCallMetricsModel *model = dialog.model();
     QVERIFY(model->rowCount() > 0);
     const LUMMpiCallHistogramModel *histogram = dialog.callWidget()->histogramModel();
