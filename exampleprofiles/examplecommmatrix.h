@@ -205,8 +205,9 @@ inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
 // rank that loses its core holds its neighbours up and the ranks of the
 // grid's middle, with four neighbours, wait longest for their halos. Each
 // rank's figures are its recording's (a run of the program's default
-// steps): MPI_Init, MPI_Reduce and MPI_Finalize as they took, and a step's
-// trade, spread, collectives and barrier as a step took them there.
+// steps): MPI_Init, MPI_Reduce and MPI_Finalize as they took, a step's
+// trade with each partner, and its spread, collectives and barrier as a
+// step took them there.
 //
 // The balanced run is the same program with a core for every rank, which
 // the machine it was measured on did not have: the model gives every rank
@@ -292,7 +293,6 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         const qint64 recordedSteps = calls("MPI_Sendrecv");
         qint64 initUs = took("MPI_Init");
         qint64 reduceUs = took("MPI_Reduce");
-        qint64 finalizeUs = took("MPI_Finalize");
         qint64 sendrecvUs = each(took("MPI_Sendrecv"), recordedSteps);
         qint64 allreduceUs = each(took("MPI_Allreduce"), calls("MPI_Allreduce"));
         qint64 bcastUs = each(took("MPI_Bcast"), calls("MPI_Bcast"));
@@ -300,7 +300,7 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         // What the recorded steps computed: the run less its calls, its start
         // and its end.
         qint64 spreadUs = recordedSteps
-                ? (microseconds(figures.wallSeconds) - initUs - reduceUs - finalizeUs
+                ? (microseconds(figures.wallSeconds) - initUs - reduceUs - took("MPI_Finalize")
                    - took("MPI_Sendrecv") - took("MPI_Allreduce") - took("MPI_Bcast")
                    - took("MPI_Barrier") - took("MPI_Comm_rank") - took("MPI_Comm_size")
                    - Fire::startUs - Fire::finishUs)
@@ -309,30 +309,65 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
                 : 0;
         if (kind == Fire::Kind::Balanced) {
             initUs = mean("MPI_Init");
-            finalizeUs = mean("MPI_Finalize");
             reduceUs = allreduceUs = bcastUs = barrierUs = Fire::balancedCollectiveUs;
             sendrecvUs = Fire::balancedSendrecvUs;
             spreadUs = Fire::balancedSpreadUs;
         }
+        const int row = rank / 4;
+        const int column = rank % 4;
+        const int up = row > 0 ? rank - 4 : -1;
+        const int down = row < 3 ? rank + 4 : -1;
+        const int left = column > 0 ? rank - 1 : -1;
+        const int right = column < 3 ? rank + 1 : -1;
+        const int to[4] = {up, down, left, right};
+        const int from[4] = {down, up, right, left};
+        // A trade to each side as long as the recorded ones to that
+        // partner took on the mean (those to MPI_PROC_NULL what the others
+        // leave of all of them).
+        qint64 sideUs[4] = {sendrecvUs, sendrecvUs, sendrecvUs, sendrecvUs};
+        if (kind != Fire::Kind::Balanced) {
+            qint64 partnersUs = 0;
+            qint64 partnerCalls = 0;
+            for (const ExampleRecording::Sends &sends : figures.sendsTo) {
+                partnersUs += microseconds(sends.seconds);
+                partnerCalls += qint64(sends.calls);
+            }
+            for (int side = 0; side < 4; ++side) {
+                const ExampleRecording::Sends sends = figures.sendsTo.value(to[side]);
+                sideUs[side] = to[side] >= 0 ? each(microseconds(sends.seconds), qint64(sends.calls))
+                                             : each(took("MPI_Sendrecv") - partnersUs,
+                                                    recordedSteps - partnerCalls);
+            }
+        }
         // A rank waits in its halo trades as long as its run did, but not
         // alike each step: its waits differ from step to step as the
         // measured runs' did (their longest trade took ten times the mean).
-        QVector<qint64> trades(steps, sendrecvUs);
+        QVector<qint64> trades(steps, 0);
+        for (int k = 0; k < steps; ++k)
+            trades[k] = sideUs[k % 4];
         if (kind != Fire::Kind::Balanced) {
             quint64 state = 0x9e3779b97f4a7c15ull * quint64(rank + 1) + quint64(kind);
             QVector<double> weights(steps);
-            double sum = 0;
-            for (double &weight : weights) {
-                state = state * 6364136223846793005ull + 1442695040888963407ull;
-                weight = 0.5 + double(state >> 11) / double(1ull << 53);
-                sum += weight;
-            }
-            qint64 given = 0;
+            double sums[4] = {0, 0, 0, 0};
+            int counts[4] = {0, 0, 0, 0};
             for (int k = 0; k < steps; ++k) {
-                trades[k] = qint64(double(sendrecvUs * steps) * weights.at(k) / sum);
-                given += trades.at(k);
+                state = state * 6364136223846793005ull + 1442695040888963407ull;
+                weights[k] = 0.5 + double(state >> 11) / double(1ull << 53);
+                sums[k % 4] += weights.at(k);
+                ++counts[k % 4];
             }
-            trades.last() = qMax<qint64>(0, trades.last() + sendrecvUs * steps - given);
+            qint64 given[4] = {0, 0, 0, 0};
+            int last[4] = {-1, -1, -1, -1};
+            for (int k = 0; k < steps; ++k) {
+                const int side = k % 4;
+                trades[k] = qint64(double(sideUs[side] * counts[side]) * weights.at(k) / sums[side]);
+                given[side] += trades.at(k);
+                last[side] = k;
+            }
+            for (int side = 0; side < 4; ++side)
+                if (last[side] >= 0)
+                    trades[last[side]] = qMax<qint64>(0, trades.at(last[side]) + sideUs[side] * counts[side]
+                                                             - given[side]);
         }
         const Fire::FileCalls files = Fire::fileCalls[rank];
         const int snapshots = output ? (steps + 999) / 1000 : 0;
@@ -344,14 +379,6 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         thread.add(mpi(f.arg(39) + QStringLiteral(";start@fire.c:220;MPI_Comm_size"),
                        qMax<qint64>(1, took("MPI_Comm_size")), {QStringLiteral("MPI_Comm_size")}));
         thread.add(compute(f.arg(39) + QStringLiteral(";start@fire.c:237"), Fire::startUs));
-        const int row = rank / 4;
-        const int column = rank % 4;
-        const int up = row > 0 ? rank - 4 : -1;
-        const int down = row < 3 ? rank + 4 : -1;
-        const int left = column > 0 ? rank - 1 : -1;
-        const int right = column < 3 ? rank + 1 : -1;
-        const int to[4] = {up, down, left, right};
-        const int from[4] = {down, up, right, left};
         for (int k = 0; k < steps; ++k) {
             const int side = k % 4;
             thread.add(mpi(step.arg(QStringLiteral("exchange_halo")).arg(85)
@@ -398,9 +425,16 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         // Every rank puts its three totals in, the root gets them back.
         thread.add(mpi(finish.arg(253) + QStringLiteral(";MPI_Reduce"), reduceUs,
                        {QStringLiteral("MPI_Reduce"), -1, -1, 24u, rank == 0 ? 24u : 0u}));
-        thread.add(mpi(finish.arg(262) + QStringLiteral(";MPI_Finalize"), finalizeUs,
-                       {QStringLiteral("MPI_Finalize")}));
     }
+    // MPI_Finalize ends together on every rank, once the last has come.
+    qint64 last = 0;
+    for (const Process &process : qAsConst(run.processes))
+        last = qMax(last, process.main().length());
+    const qint64 finalizeUs = mean("MPI_Finalize");
+    for (Process &process : run.processes)
+        process.main().padTo(last + finalizeUs,
+                             mpi(f.arg(63) + QStringLiteral(";finish@fire.c:262;MPI_Finalize"), 0,
+                                 {QStringLiteral("MPI_Finalize")}));
     return run;
 }
 

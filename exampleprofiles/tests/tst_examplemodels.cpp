@@ -2,8 +2,9 @@
 // for every recording in testing/exampleruns, the model of each command it
 // ran (as that command ran it) makes, on every rank, the calls of every
 // MPI function that the recording counts, moving the bytes it counts, for
-// as long as they took there, and lasts as long as each rank ran, all
-// within the recording's own noise. A model whose lengths were typed in,
+// as long as they took there, sends to each partner what the recording
+// counts of them, and lasts as long as each rank ran, all within the
+// recording's own noise. A model whose lengths were typed in,
 // or a recording measured anew, shows here.
 #include "exampleprofiles/exampleprofiles.h"
 #include "exampleprofiles/recording.h"
@@ -174,6 +175,31 @@ void tst_ExampleModels::modelsAreTheirRecordedRuns()
                                       .arg(call->calls)
                                       .arg(call->bytesSent)
                                       .arg(call->bytesReceived)
+                                      .arg(us);
+            }
+            // Its point-to-point sends by partner, which the recording times
+            // apart from the functions' totals.
+            QMap<int, Modelled> partners;
+            run.forEachCall(rank, [&partners](const ExampleTimeline::Call &call, qint64 us) {
+                if (call.destination < 0 || !call.bytesSent)
+                    return;
+                Modelled &pair = partners[call.destination];
+                ++pair.calls;
+                pair.sent += call.bytesSent;
+                pair.us += us;
+            });
+            for (auto sends = it->sendsTo.constBegin(); sends != it->sendsTo.constEnd(); ++sends) {
+                const Modelled pair = partners.value(sends.key());
+                const qint64 us = ExampleRecording::microseconds(sends->seconds);
+                if (pair.calls != sends->calls || pair.sent != sends->bytes || !within(pair.us, us, sends->calls))
+                    faults << QStringLiteral("%1 sends to %2: %3 calls, %4 B, %5 us; recorded %6, %7 B, %8 us")
+                                      .arg(at)
+                                      .arg(sends.key())
+                                      .arg(pair.calls)
+                                      .arg(pair.sent)
+                                      .arg(pair.us)
+                                      .arg(sends->calls)
+                                      .arg(sends->bytes)
                                       .arg(us);
             }
             qint64 length = 0;
