@@ -8,7 +8,11 @@
 
 #include <QString>
 
+#ifndef STRIX_PICTURED_INSTALLATION
+#error "STRIX_PICTURED_INSTALLATION names the installation the pictures show"
+#endif
+
 inline QString picturedInstallation()
 {
-    return QStringLiteral("/opt/tavrel/strix");
+    return QStringLiteral(STRIX_PICTURED_INSTALLATION);
 }

@@ -14,6 +14,7 @@
 
 #include "profiler/samples/lumxmlnames.h"
 #include "profiler/samples/sample.h"
+#include "exampleprofiles/backtrace.h"
 
 #include <QRandomGenerator>
 #include <QStringList>
@@ -23,33 +24,9 @@
 
 namespace SamplerDouble {
 
-inline Position frame(const QString &text)
-{
-    const int at = text.indexOf(QLatin1Char('@'));
-    if (at < 0)
-        return Position(text, QString(), -1, -1, 0);
-    const QString where = text.mid(at + 1);
-    const int colon = where.lastIndexOf(QLatin1Char(':'));
-    if (colon < 0)
-        return Position(text.left(at), where, -1, -1, 0);
-    return Position(text.left(at), where.left(colon), where.mid(colon + 1).toInt(), -1, 0);
-}
-
-// A thread root (no position) with one chain of frames below it; the caller
-// owns it.
-inline LUMPSVModelItem *backtrace(const QString &stack)
-{
-    auto *root = new LUMPSVModelItem;
-    BaseLUMPSVModelItem *parent = root;
-    if (stack.isEmpty())
-        return root;
-    for (const QString &part : stack.split(QLatin1Char(';'))) {
-        const int bang = part.indexOf(QLatin1Char('!'));
-        const QString library = bang < 0 ? QString() : part.mid(bang + 1);
-        parent = new LUMPSVModelItem(parent, frame(bang < 0 ? part : part.left(bang)), library);
-    }
-    return root;
-}
+// Stacks read as the examples' profiles read them.
+using ProfileGenerator::backtrace;
+using ProfileGenerator::frame;
 
 // One sampled thread of a sample.
 struct Thread

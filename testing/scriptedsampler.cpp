@@ -4,7 +4,7 @@
 #include "common/protocol/protocolconstants.h"
 #include "common/protocol/response.h"
 #include "common/protocol/responsefactory.h"
-#include "cputopologytext.h"
+#include "exampleprofiles/cputopologytext.h"
 #include "debugger/responses/outputresponse.h"
 #include "profiler/affinity/threadaffinitydata.h"
 #include "profiler/affinity/threadaffinityresponse.h"

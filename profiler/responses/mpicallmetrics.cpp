@@ -3,6 +3,7 @@
 #include "common/protocol/exception.h"
 #include "common/protocol/response.h"
 
+#include <QStringList>
 #include <QVarLengthArray>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -278,8 +279,11 @@ void MpiCallMetrics::writeXml(QXmlStreamWriter &writer) const
     header.lowestRank = mLowestRank;
     header.numEntries = mEntries.size();
     MetricBundleFrame::writeStart(writer, LUM_MPI_CALL_METRICS, header);
-    for (const MpiCallMetric &entry : mEntries)
-        entry.writeXml(writer);
+    // By function name, so that a profile written again is the same file.
+    QStringList names = mEntries.keys();
+    names.sort();
+    for (const QString &name : qAsConst(names))
+        mEntries.constFind(name)->writeXml(writer);
     writer.writeEndElement();
 }
 

@@ -7,7 +7,7 @@
 #include "debugger/values/nodecputopology.h"
 #include "profiler/affinity/threadaffinitydata.h"
 #include "profiler/metrics/metricerror.h"
-#include "testing/cputopologytext.h"
+#include "exampleprofiles/cputopologytext.h"
 #include "testing/inprocessportal.h"
 #include "testing/profilegenerator.h"
 

@@ -4,7 +4,7 @@
 // them in testing/compilerremarks/), build without a warning, and vectorise
 // the loops their fixes say: none of the three loops as written, then the
 // sum, then the scan, then the copy. A missing compiler fails.
-#include "testing/exampleremarks.h"
+#include "exampleprofiles/exampleremarks.h"
 
 #include <QDir>
 #include <QTemporaryDir>

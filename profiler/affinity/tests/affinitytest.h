@@ -1,7 +1,7 @@
 #pragma once
 
 #include "profiler/affinity/threadaffinitydata.h"
-#include "testing/cputopologytext.h"
+#include "exampleprofiles/cputopologytext.h"
 
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>

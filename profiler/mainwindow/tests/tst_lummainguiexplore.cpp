@@ -22,9 +22,10 @@
 #include "profiler/views/lumgpuparallelstackview.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "shapedprofile.h"
-#include "testing/exampleaffinity.h"
-#include "testing/examplecommmatrix.h"
-#include "testing/examplempicalls.h"
+#include "exampleprofiles/exampleaffinity.h"
+#include "exampleprofiles/examplecommmatrix.h"
+#include "testing/examplerecordings.h"
+#include "exampleprofiles/examplempicalls.h"
 #include "testing/envsetting.h"
 #include "testing/inprocessportal.h"
 #include "testing/zorvaneglobalsfixture.h"
@@ -818,10 +819,10 @@ void TestLUMMainGUIExplore::endOfExplorationTurnsTheProfileEntriesOff()
     ProfileShape shape;
     shape.threadsPerRank = 2;
     mProfile = shapedProfile(shape);
-    mProfile->setMpiCallMetrics(ExampleMpiCalls::metrics());
+    mProfile->setMpiCallMetrics(ExampleMpiCalls::metrics(ExampleRecordings::of(QStringLiteral("slow"))));
     mProfile->setThreadAffinityData(ExampleAffinity::data());
     mProfile->setMpiCommMatrixData(
-            ExampleTimeline::commMatrices(ExampleCommMatrix::p2pRun()), 0, false);
+            ExampleTimeline::commMatrices(ExampleCommMatrix::p2pRun(ExampleRecordings::of(QStringLiteral("p2p")))), 0, false);
 
     const QHash<QString, QObject *> docks {
             {QStringLiteral("threadStacksDock"), mLogic->threadStacksDock()},

@@ -18,7 +18,7 @@
 #include "profiler/profile/profilerdata.h"
 #include "profiler/timelines/graphs/abstractmetricviewgraph.h"
 #include "profiler/timelines/profilerdataselection.h"
-#include "testing/examplecomparison.h"
+#include "exampleprofiles/examplecomparison.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -91,7 +91,7 @@ void tst_LUMMainGUITeardown::endWhileExploring_data()
     QTest::newRow("once the trees are in") << spe << QString() << int(TreesIn);
     QTest::newRow("once all is done") << spe << QString() << int(AllDone);
     // The baseline goes first and takes the current profile off the views.
-    const QString current = ExampleComparison::currentProfile();
+    const QString current = ExampleComparison::currentProfile;
     const QString baseline = QStringLiteral("examples/slow.lum");
     QTest::newRow("comparison, as the display stands") << current << baseline << int(DisplayStands);
     QTest::newRow("comparison, while the views get the trees")
@@ -191,7 +191,7 @@ void tst_LUMMainGUITeardown::loadBeforeTheFirstConfiguration_data()
     const QString spe = QStringLiteral("kivdocs/userguide/screenshot-src/spe/matrix_spe.lum");
     QTest::newRow("profile") << spe << QString();
     // The baseline's progress bar lets events in once more after the display.
-    QTest::newRow("comparison") << ExampleComparison::currentProfile()
+    QTest::newRow("comparison") << ExampleComparison::currentProfile
                                 << QStringLiteral("examples/slow.lum");
 }
 

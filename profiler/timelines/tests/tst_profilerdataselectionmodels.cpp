@@ -9,7 +9,7 @@
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/timelines/profilerdataselectionmodels.h"
 #include "profiler/views/model/fileprofilemodel.h"
-#include "testing/examplegpu.h"
+#include "exampleprofiles/examplegpu.h"
 #include "testing/profilegenerator.h"
 
 #include <QtTest>

@@ -10,7 +10,7 @@
 #include "profiler/views/instructionsperlinewidget.h"
 #include "profiler/views/lineinformationpanel.h"
 #include "profiler/views/noscrolltableview.h"
-#include "testing/exampleprofiles.h"
+#include "exampleprofiles/exampleprofiles.h"
 #include "testing/profilegenerator.h"
 
 #include <QLabel>

@@ -29,7 +29,7 @@
 #include "screenshots/tests/sceneprocess.h"
 #include "screenshots/tests/scenestart.h"
 #include "testing/copytree.h"
-#include "testing/exampleprofiles.h"
+#include "exampleprofiles/exampleprofiles.h"
 #include "testing/publishedtree.h"
 
 #include <QDir>

@@ -20,7 +20,7 @@
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/lumparallelstackview.h"
-#include "testing/examplecaliper.h"
+#include "exampleprofiles/examplecaliper.h"
 
 #include <QAction>
 #include <QDir>

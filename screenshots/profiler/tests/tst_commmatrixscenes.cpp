@@ -14,7 +14,7 @@
 #include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/showntexts.h"
 #include "screenshots/tests/subjectinpicture.h"
-#include "testing/examplecommmatrix.h"
+#include "exampleprofiles/examplecommmatrix.h"
 
 #include "profiler/analysis/gui/gridheatmapview.h"
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"

@@ -34,10 +34,12 @@
 #include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/views/lineinformationpanel.h"
 #include "report/render/yardstick.h"
-#include "testing/examplecomparison.h"
-#include "testing/exampleprograms.h"
-#include "testing/exampleremarks.h"
-#include "testing/exampleslow.h"
+#include "exampleprofiles/commandlines.h"
+#include "exampleprofiles/examplecomparison.h"
+#include "exampleprofiles/exampleprograms.h"
+#include "exampleprofiles/exampleremarks.h"
+#include "exampleprofiles/exampleslow.h"
+#include "testing/examplerecordings.h"
 
 #include <QDialog>
 #include <QDir>
@@ -156,7 +158,6 @@ QHash<QString, QString> sourcesOfProfiles()
     QHash<QString, QString> sources;
     for (const ExampleProfiles::Example &example : ExampleProfiles::examples())
         sources.insert(example.profile, example.source);
-    sources.insert(ExampleComparison::currentProfile(), QStringLiteral("examples/slow.f90"));
     return sources;
 }
 
@@ -193,6 +194,8 @@ QHash<QString, SourceCalls> sourceCalls()
                              {QStringLiteral("MPI_File_write_all"), 514 * 514 * 4},
                              {QStringLiteral("MPI_File_close"), 0},
                              {QStringLiteral("MPI_Init"), 0},
+                             {QStringLiteral("MPI_Comm_rank"), 0},
+                             {QStringLiteral("MPI_Comm_size"), 0},
                              {QStringLiteral("MPI_Reduce"), 3 * 8},
                              {QStringLiteral("MPI_Finalize"), 0}},
                             fireNeighbours,
@@ -226,7 +229,7 @@ QHash<QString, SourceCalls> sourceCalls()
         {shots + QStringLiteral("threadaffinityexample2.lum"), wave},
         {shots + QStringLiteral("threadaffinityexample3.lum"), wave},
         {QStringLiteral("examples/slow.lum"), slow},
-        {ExampleComparison::currentProfile(), slow},
+        {ExampleComparison::currentProfile, slow},
         {shots + QStringLiteral("wave_openmp.lum"), wave},
         // Every rank but the root sends its greeting of 26 bytes to the root.
         {shots + QStringLiteral("hello.lum"),
@@ -240,6 +243,8 @@ QHash<QString, SourceCalls> sourceCalls()
         // Each rank sends the token's 1024 doubles on to the next only.
         {shots + QStringLiteral("mpicommmatrix_ring64.lum"),
          {{{QStringLiteral("MPI_Init"), 0},
+           {QStringLiteral("MPI_Comm_rank"), 0},
+           {QStringLiteral("MPI_Comm_size"), 0},
            {QStringLiteral("MPI_Send"), 1024 * 8},
            {QStringLiteral("MPI_Recv"), 1024 * 8},
            {QStringLiteral("MPI_Finalize"), 0}},
@@ -249,6 +254,8 @@ QHash<QString, SourceCalls> sourceCalls()
         // receives one from each, every round.
         {shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum"),
          {{{QStringLiteral("MPI_Init"), 0},
+           {QStringLiteral("MPI_Comm_rank"), 0},
+           {QStringLiteral("MPI_Comm_size"), 0},
            {QStringLiteral("MPI_Irecv"), 4096 * 8},
            {QStringLiteral("MPI_Isend"), 4096 * 8},
            {QStringLiteral("MPI_Waitall"), 0},
@@ -279,29 +286,6 @@ QHash<QString, SourceCalls> sourceCalls()
            {QStringLiteral("MPI_Finalize"), 0}},
           [](int a, int b) { return a != b; }}},
     };
-}
-
-// The lines of a run that testing/exampleruns keeps under that name, each
-// split into its words; none when it cannot be read.
-QList<QStringList> measuredRunLines(const QString &name)
-{
-    QFile file(QDir(QStringLiteral(EXAMPLE_RUNS)).filePath(name));
-    QList<QStringList> lines;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return lines;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
-        lines << line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    return lines;
-}
-
-// The source the measured run names as the one it measured (whether it
-// is of that source as it is, testing/tst_exampleprograms reads).
-QString measuredSource(const QList<QStringList> &lines)
-{
-    for (const QStringList &words : lines)
-        if (words.value(0) == QLatin1String("source"))
-            return words.value(1);
-    return QString();
 }
 
 // The nodes of a tree, each once.
@@ -385,8 +369,6 @@ private slots:
     void helloLeavesMpiInitOnceOnEachRank();
     void vectorizationLoopsTakeTheirRunsShares_data();
     void vectorizationLoopsTakeTheirRunsShares();
-    void vectorizationLoopsFitTheirMeasuredRuns_data();
-    void vectorizationLoopsFitTheirMeasuredRuns();
     void callTimesFitEachProcessesSamples_data();
     void callTimesFitEachProcessesSamples();
     void mpiTimeIsOnlyInsideMpiAndWithinTheRun_data();
@@ -405,8 +387,6 @@ private slots:
     void registerLinesCauseNoCacheRefills();
     void caliperMetricsHaveUnits();
     void caliperMemoryHoldsTheArrayFromItsFilling();
-    void measuredModelsAreTheirRuns_data();
-    void measuredModelsAreTheirRuns();
     void slowBuildsSpendTheirCallsInMpi_data();
     void slowBuildsSpendTheirCallsInMpi();
 private:
@@ -608,8 +588,6 @@ void tst_ExampleContent::framesNameStatementsOfTheirFunctions_data()
     QTest::addColumn<QString>("source");
     for (const ExampleProfiles::Example &example : ExampleProfiles::examples())
         QTest::newRow(qPrintable(example.profile)) << example.profile << example.source;
-    QTest::newRow(qPrintable(ExampleComparison::currentProfile()))
-            << ExampleComparison::currentProfile() << QStringLiteral("examples/slow.f90");
 }
 
 // Every frame at a line of the example's source, in the call tree the
@@ -1120,7 +1098,7 @@ void tst_ExampleContent::openMpRegionsAreNamed()
 // a block over a sample of many pixels.
 void tst_ExampleContent::alignmentPointsAreLines()
 {
-    QVERIFY(load(mWindow->path(ExampleComparison::currentProfile()),
+    QVERIFY(load(mWindow->path(ExampleComparison::currentProfile),
                  mWindow->path(QStringLiteral("examples/slow.lum"))));
     MainWindow *main = MainWindow::getWindow();
     main->resize(900, 900);
@@ -1514,8 +1492,9 @@ static QVector<const ScalarMetric *> valuesOf(const ProfilerData &data, const QS
 // filled and MPI starts, and to where MPI has started, in its model.
 static std::pair<qint64, qint64> slowStartMs()
 {
-    const ExampleTimeline::Run run
-            = ExampleSlow::run(ExampleSlow::firstRunSteps, ExampleSlow::firstRunSamples);
+    const ExampleTimeline::Run run = ExampleSlow::run(ExampleRecordings::of(QStringLiteral("slow")),
+                                                      ExampleSlow::firstRunSteps,
+                                                      ExampleSlow::firstRunSamples);
     const ExampleTimeline::Thread &thread = run.processes.first().main();
     qint64 filled = -1;
     qint64 started = -1;
@@ -1689,7 +1668,7 @@ void tst_ExampleContent::slowMemoryPeaksWhileTheArrayIsFilled()
 // shows with their unit, each no longer than its sample.
 void tst_ExampleContent::ncclDurationsHaveUnits()
 {
-    const ProfilerData *data = read(ExampleComparison::ncclProfile());
+    const ProfilerData *data = read(ExampleComparison::ncclProfile);
     QVERIFY(data);
     for (const char *id : {"nccl_collective_op_duration", "nccl_p2p_op_duration"}) {
         const Metric *metric = data->getMetricDefinitions().getMetricById(QLatin1String(id));
@@ -1713,9 +1692,11 @@ void tst_ExampleContent::remarksAreWhatTheBuildPrints_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("source");
-    for (const ExampleProfiles::Example &example : ExampleProfiles::examples())
-        if (ExampleRemarks::vectorizationFixesOf(example.profile) >= 0)
-            QTest::newRow(qPrintable(example.profile)) << example.profile << example.source;
+    for (int fixes = 0; fixes <= 3; ++fixes) {
+        const ExampleProfiles::Program program = ExampleProfiles::vectorization(fixes);
+        const QString profile = program.profiles.constFirst().path;
+        QTest::newRow(qPrintable(profile)) << profile << program.source;
+    }
 }
 
 // The compiler remarks a profile of the vectorization example carries are
@@ -1790,8 +1771,9 @@ void tst_ExampleContent::recordedOutputIsWhatTheProgramPrints()
              qPrintable(error));
     QFile file(mWindow->path(source));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QStringList run = ExampleRemarks::headerCommandOf(QString::fromUtf8(file.readAll()),
-                                                      QStringLiteral("Run with"));
+    QStringList run = ExampleCommands::headerCommand(QString::fromUtf8(file.readAll()),
+                                                     QStringLiteral("Run with"))
+                              .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QVERIFY2(!run.isEmpty(), qPrintable(source + QStringLiteral(" has no \"Run with\" line")));
     const QString program = QStandardPaths::findExecutable(run.takeFirst());
     QVERIFY2(!program.isEmpty(), "the run's program is not installed: install it with "
@@ -1909,36 +1891,6 @@ std::optional<SampledMpi> tst_ExampleContent::sampledMpiOf(const QString &profil
         sampled.seconds << double(data->timeAt(s + 1) - data->timeAt(s)) / 1000.0;
     }
     return sampled;
-}
-
-void tst_ExampleContent::vectorizationLoopsFitTheirMeasuredRuns_data()
-{
-    QTest::addColumn<int>("fixes");
-    for (int fixes = 0; fixes <= 3; ++fixes)
-        QTest::newRow(qPrintable(ExampleRemarks::vectorizationSource(fixes))) << fixes;
-}
-
-// The loops' times of each vectorization build take the run that
-// testing/exampleruns keeps of its program: the run's wall time, measured
-// on a busier machine, is as long as the loops or up to an eighth longer.
-void tst_ExampleContent::vectorizationLoopsFitTheirMeasuredRuns()
-{
-    QFETCH(int, fixes);
-    const QString source = QStringLiteral("examples/") + ExampleRemarks::vectorizationSource(fixes);
-    const QList<QStringList> lines
-            = measuredRunLines(QFileInfo(source).completeBaseName() + QStringLiteral(".txt"));
-    QVERIFY2(!lines.isEmpty(), qPrintable(source));
-    QCOMPARE(measuredSource(lines), source);
-    double wall = -1;
-    for (const QStringList &words : lines)
-        if (words.value(0) == QLatin1String("process"))
-            wall = words.value(2).toDouble();
-    const ExampleRemarks::LoopTimes loops = ExampleRemarks::vectorizationLoopTimes(fixes);
-    const double modelled = double(loops.fill + loops.reduce + loops.scan + loops.copy) / 1e6;
-    QVERIFY2(wall >= modelled && wall <= 1.125 * modelled,
-             qPrintable(QStringLiteral("the loops take %1 s, the run %2 s")
-                                .arg(modelled)
-                                .arg(wall)));
 }
 
 void tst_ExampleContent::callTimesFitEachProcessesSamples_data()
@@ -2144,15 +2096,12 @@ static std::optional<RunWith> runWithOf(const QString &sourcePath)
         return std::nullopt;
     const QString text = QString::fromUtf8(file.readAll());
     RunWith run;
-    const QStringList words = ExampleRemarks::headerCommandOf(text, QStringLiteral("Run with"));
-    run.line = words.join(QLatin1Char(' '));
+    run.line = ExampleCommands::headerCommand(text, QStringLiteral("Run with"));
     // Several commands run one after the other: the first says it.
-    for (int i = 0; i < words.size() && !words.at(i).endsWith(QLatin1Char(';')); ++i) {
-        if (words.at(i).startsWith(QLatin1String("OMP_NUM_THREADS=")))
-            run.threads = words.at(i).mid(int(qstrlen("OMP_NUM_THREADS="))).toInt();
-        if (words.at(i) == QLatin1String("-n") && i > 0 && words.at(i - 1) == QLatin1String("mpirun")
-            && i + 1 < words.size())
-            run.processes = words.at(i + 1).toInt();
+    const QList<ExampleCommands::Run> commands = ExampleCommands::runCommands(run.line);
+    if (!commands.isEmpty()) {
+        run.processes = commands.first().ranks;
+        run.threads = commands.first().environment.value(QStringLiteral("OMP_NUM_THREADS")).toInt();
     }
     return run;
 }
@@ -2393,7 +2342,8 @@ void tst_ExampleContent::customMetricsRunLastsItsRounds()
                                  QRegularExpression::MultilineOption)
                       .match(QString::fromUtf8(file.readAll()));
     QVERIFY(rounds.hasMatch());
-    const double ms = rounds.captured(1).toDouble() * ExamplePrograms::pollNsPerRound / 1e6;
+    const double ms = rounds.captured(1).toDouble()
+            * ExamplePrograms::pollNsPerRound(ExampleRecordings::of(QStringLiteral("interrupts"))) / 1e6;
     const ProfilerData *data
             = read(QStringLiteral("lum/frontend/screenshots/custom-metrics.lum"));
     QVERIFY(data);
@@ -2576,103 +2526,6 @@ void tst_ExampleContent::caliperMemoryHoldsTheArrayFromItsFilling()
              qPrintable(QString::number(values.last()->max().to_double())));
 }
 
-void tst_ExampleContent::measuredModelsAreTheirRuns_data()
-{
-    QTest::addColumn<QString>("measured");
-    QTest::addColumn<QString>("source");
-    QTest::addColumn<qint64>("wallUs");
-    QTest::addColumn<qint64>("initUs");
-    QTest::addColumn<qint64>("finalizeUs");
-    QTest::addColumn<QList<qint64>>("sendsUs");
-    QTest::addColumn<QList<qint64>>("receivesUs");
-    QTest::addColumn<qint64>("sendCalls");
-    QTest::addColumn<qint64>("peakBytes");
-    const auto list = [](const qint64 *figures, int ranks) {
-        return QList<qint64>(figures, figures + ranks);
-    };
-    {
-        using namespace ExampleCaliper;
-        QTest::newRow("caliper") << "caliper-slow.txt"
-                                 << "kivdocs/userguide/screenshot-src/caliper/slow.f90" << wallUs
-                                 << mpiInitUs << finalizeUs << list(sendsUs, ranks)
-                                 << list(receivesUs, ranks) << messages << filledBytes;
-    }
-    {
-        using namespace ExampleSpe::Slow;
-        QTest::newRow("spe") << "spe-slow.txt" << "kivdocs/userguide/screenshot-src/spe/slow.f90"
-                             << wallUs << mpiInitUs << finalizeUs << list(sendsUs, ranks)
-                             << list(receivesUs, ranks) << qint64(steps) << filledBytes;
-    }
-}
-
-// The builds of the slow example for the Caliper and SPE pictures take
-// their runs' length, MPI calls and peak memory from the runs of their
-// programs that testing/exampleruns keeps: the ranks' mean wall time and
-// mean MPI_Init and MPI_Finalize, each rank's sends and receives, the
-// largest process's peak.
-void tst_ExampleContent::measuredModelsAreTheirRuns()
-{
-    QFETCH(QString, measured);
-    QFETCH(QString, source);
-    QFETCH(qint64, wallUs);
-    QFETCH(qint64, initUs);
-    QFETCH(qint64, finalizeUs);
-    QFETCH(QList<qint64>, sendsUs);
-    QFETCH(QList<qint64>, receivesUs);
-    QFETCH(qint64, sendCalls);
-    QFETCH(qint64, peakBytes);
-    const QList<QStringList> lines = measuredRunLines(measured);
-    QVERIFY2(!lines.isEmpty(), qPrintable(measured));
-    QCOMPARE(measuredSource(lines), source);
-    double wall = 0;
-    double init = 0;
-    double finalize = 0;
-    int ranks = 0;
-    QHash<int, double> sends;
-    QHash<int, double> receives;
-    QHash<int, qint64> sent;
-    qint64 peakKb = 0;
-    for (const QStringList &words : lines) {
-        if (words.value(0) == QLatin1String("elapsed_s"))
-            peakKb = words.value(3).toLongLong();
-        if (words.value(0) != QLatin1String("rank"))
-            continue;
-        const int rank = words.value(1).toInt();
-        if (words.value(2) == QLatin1String("ranks")) {
-            wall += words.value(5).toDouble();
-            ++ranks;
-        } else if (words.value(2) == QLatin1String("call")) {
-            const QString function = words.value(3);
-            const double seconds = words.value(11).toDouble();
-            if (function == QLatin1String("MPI_Init")) {
-                init += seconds;
-            } else if (function == QLatin1String("MPI_Finalize")) {
-                finalize += seconds;
-            } else if (function == QLatin1String("MPI_Send")) {
-                sends[rank] = seconds;
-                sent[rank] = words.value(5).toLongLong();
-            } else if (function == QLatin1String("MPI_Recv")) {
-                receives[rank] = seconds;
-            }
-        }
-    }
-    QCOMPARE(ranks, int(sendsUs.size()));
-    const auto us = [](double seconds) { return qRound64(seconds * 1e6); };
-    // A mean to the microsecond, a half rounded either way.
-    const auto mean = [&us, ranks](double sum, qint64 modelled) {
-        return qAbs(us(sum / ranks) - modelled) <= 1;
-    };
-    QVERIFY2(mean(wall, wallUs), qPrintable(QString::number(us(wall / ranks))));
-    QVERIFY2(mean(init, initUs), qPrintable(QString::number(us(init / ranks))));
-    QVERIFY2(mean(finalize, finalizeUs), qPrintable(QString::number(us(finalize / ranks))));
-    for (int rank = 0; rank < ranks; ++rank) {
-        QCOMPARE(us(sends.value(rank)), sendsUs.at(rank));
-        QCOMPARE(us(receives.value(rank)), receivesUs.at(rank));
-        QCOMPARE(sent.value(rank), sendCalls);
-    }
-    QCOMPARE(peakKb * 1024, peakBytes);
-}
-
 void tst_ExampleContent::slowBuildsSpendTheirCallsInMpi_data()
 {
     QTest::addColumn<QString>("profile");
@@ -2704,10 +2557,9 @@ void tst_ExampleContent::vectorizationLoopsTakeTheirRunsShares_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<int>("fixes");
-    for (const ExampleProfiles::Example &example : ExampleProfiles::examples()) {
-        const int fixes = ExampleRemarks::vectorizationFixesOf(example.profile);
-        if (fixes >= 0)
-            QTest::newRow(qPrintable(example.profile)) << example.profile << fixes;
+    for (int fixes = 0; fixes <= 3; ++fixes) {
+        const QString profile = ExampleProfiles::vectorization(fixes).profiles.constFirst().path;
+        QTest::newRow(qPrintable(profile)) << profile << fixes;
     }
 }
 

@@ -31,7 +31,7 @@
 #include "profiler/views/lumgpumemorytransferparallelstackviewmodel.h"
 #include "profiler/views/lumgpuparallelstackview.h"
 #include "profiler/views/lumgpuparallelstackviewmodel.h"
-#include "testing/examplegpu.h"
+#include "exampleprofiles/examplegpu.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -19,7 +19,7 @@
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/views/lumparallelstackview.h"
-#include "testing/exampleprofiles.h"
+#include "exampleprofiles/exampleprofiles.h"
 #include "testing/profilegenerator.h"
 
 #include <QDir>

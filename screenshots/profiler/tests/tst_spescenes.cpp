@@ -18,7 +18,7 @@
 #include "profiler/mainwindow/spetableswidget.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/lumcodeeditor.h"
-#include "testing/examplespe.h"
+#include "exampleprofiles/examplespe.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

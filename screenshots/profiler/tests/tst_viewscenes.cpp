@@ -17,7 +17,7 @@
 #include "profiler/views/librarytab.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
-#include "testing/exampleexplore.h"
+#include "exampleprofiles/exampleprograms.h"
 
 #include <QAction>
 #include <QDir>
@@ -214,7 +214,7 @@ void tst_ViewScenes::customMetricShownAtItsSize()
         noteRoom();
         if (QFileInfo::exists(picture))
             return;
-        visible = {view->isMetricVisible(ExampleExplore::customInterrupts),
+        visible = {view->isMetricVisible(ExamplePrograms::customInterrupts),
                    view->isMetricVisible(METRIC_RSS), view->isMetricVisible(METRIC_INSTR_FP)};
     };
     const savedpictures::Watch saved;

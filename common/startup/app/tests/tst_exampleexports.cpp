@@ -10,8 +10,8 @@
 // figures supported.
 #include "childprocess.h"
 
-#include "testing/examplecomparison.h"
-#include "testing/exampleprofiles.h"
+#include "exampleprofiles/examplecomparison.h"
+#include "exampleprofiles/exampleprofiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -50,7 +50,6 @@ QHash<QString, QString> sourcesOfProfiles()
     QHash<QString, QString> sources;
     for (const ExampleProfiles::Example &example : ExampleProfiles::examples())
         sources.insert(example.profile, example.source);
-    sources.insert(ExampleComparison::currentProfile(), QStringLiteral("examples/slow.f90"));
     return sources;
 }
 

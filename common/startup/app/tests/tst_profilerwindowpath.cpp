@@ -35,7 +35,7 @@
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/panel/metricviewgraphpanel.h"
 #include "profiler/timelines/profilerdataselection.h"
-#include "testing/exampleprofiles.h"
+#include "exampleprofiles/exampleprofiles.h"
 
 #include <QAction>
 #include <QApplication>

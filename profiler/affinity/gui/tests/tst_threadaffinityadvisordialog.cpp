@@ -11,8 +11,8 @@
 #include "profiler/affinity/threadaffinitycomment.h"
 #include "profiler/affinity/threadaffinityexemplaranalyser.h"
 #include "profiler/profile/profilerdata.h"
-#include "testing/cputopologytext.h"
-#include "testing/exampleaffinity.h"
+#include "exampleprofiles/cputopologytext.h"
+#include "exampleprofiles/exampleaffinity.h"
 #include "testing/hostcputopology.h"
 
 #include <QCheckBox>

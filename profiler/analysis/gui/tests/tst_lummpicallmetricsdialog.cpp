@@ -1,8 +1,9 @@
 #include "platform/charts/chart.h"
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
 #include "profiler/analysis/tests/mpifixture.h"
-#include "testing/examplecommmatrix.h"
-#include "testing/examplempicalls.h"
+#include "exampleprofiles/examplecommmatrix.h"
+#include "testing/examplerecordings.h"
+#include "exampleprofiles/examplempicalls.h"
 
 #include <QLabel>
 #include <QRadioButton>
@@ -256,10 +257,11 @@ QTEST_MAIN(TestLumMpiCallMetricsDialog)
 void TestLumMpiCallMetricsDialog::examplesHistogramTheirCalls_data()
 {
     QTest::addColumn<int>("example");
-    QTest::newRow("slow") << 0;
-    QTest::newRow("fire baseline") << int(ExampleCommMatrix::Kind::FireBaseline);
-    QTest::newRow("fire io") << int(ExampleCommMatrix::Kind::FireIo);
-    QTest::newRow("fire balanced") << int(ExampleCommMatrix::Kind::FireBalanced);
+    // The slow example's, or the fire run of that kind.
+    QTest::newRow("slow") << -1;
+    QTest::newRow("fire baseline") << int(ExampleCommMatrix::Fire::Kind::Baseline);
+    QTest::newRow("fire io") << int(ExampleCommMatrix::Fire::Kind::Io);
+    QTest::newRow("fire balanced") << int(ExampleCommMatrix::Fire::Kind::Balanced);
 }
 
 // The example profiles' calls that moved bytes show their message sizes,
@@ -267,10 +269,11 @@ void TestLumMpiCallMetricsDialog::examplesHistogramTheirCalls_data()
 void TestLumMpiCallMetricsDialog::examplesHistogramTheirCalls()
 {
     QFETCH(int, example);
-    const auto kind = ExampleCommMatrix::Kind(example);
     LUMMpiCallMetricsDialog dialog(
-            example ? ExampleTimeline::callMetrics(ExampleCommMatrix::fireRun(kind))
-                    : ExampleMpiCalls::metrics());
+            example >= 0 ? ExampleTimeline::callMetrics(
+                                   ExampleCommMatrix::fireRun(ExampleRecordings::of(QStringLiteral("fire")),
+                                                              ExampleCommMatrix::Fire::Kind(example)))
+                         : ExampleMpiCalls::metrics(ExampleRecordings::of(QStringLiteral("slow"))));
     const LUMMpiCallMetricsModel *model = dialog.model();
     QVERIFY(model->rowCount() > 0);
     const LUMMpiCallHistogramModel *histogram = dialog.callWidget()->histogramModel();

@@ -7,9 +7,10 @@
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/mpicallmetrics.h"
-#include "testing/examplecommmatrix.h"
-#include "testing/exampleslow.h"
-#include "testing/exampletimeline.h"
+#include "exampleprofiles/examplecommmatrix.h"
+#include "exampleprofiles/exampleslow.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/recording.h"
 
 #include <QString>
 #include <QVector>
@@ -19,10 +20,10 @@
 
 namespace ExampleMpiCalls {
 
-inline MpiCallMetrics metrics()
+inline MpiCallMetrics metrics(const ExampleRecording::Recording &slow)
 {
     return ExampleTimeline::callMetrics(
-            ExampleSlow::run(ExampleSlow::firstRunSteps, ExampleSlow::firstRunSamples));
+            ExampleSlow::run(slow, ExampleSlow::firstRunSteps, ExampleSlow::firstRunSamples));
 }
 
 // The OpenMP wave example's run, as its "Run with" line makes it with its
@@ -42,47 +43,26 @@ namespace WaveOpenMp {
 
 inline const QString file = QStringLiteral("wave_openmp.c");
 
-// Microseconds. The calls' from testing/exampleruns/wave_openmp.txt (a
-// run on a development machine, each call timed through the MPI profiling
-// interface: its means over the ranks); the phases between them, which
-// that file does not time, from six runs of a scratch copy of the source
-// timed by the monotonic clock (their medians), Open MPI 4.1.4, built as
-// its "Built with" line says.
-constexpr qint64 initUs = 224000; // MPI_Init_thread
+// Microseconds. From the recording: MPI_Init_thread and MPI_Finalize
+// (their means over the ranks, MPI_Finalize from the last rank's arrival),
+// each call of the calls that do not wait (the ranks' mean of a call), and
+// a step's parallel loop over the rank's 1333334 points: the slowest
+// rank's as long as makes the ranks' runs last as long as the recording's
+// did, each other rank's shorter by what its receives waited for its
+// slower neighbour a step. Assumed, from six runs of a scratch copy of the
+// source timed by the monotonic clock (their medians), as the recording
+// times the calls only:
 constexpr qint64 setupUs = 27000; // the arrays and the starting shape
-// A step's parallel loop over the rank's 1333334 points takes from this
-// long to loopSpreadUs longer, differing from rank to rank and step to
-// step as in the runs, where a rank's receives waited 14 ms to 38 ms in
-// all: a rank waits for the slower of its neighbours.
-constexpr qint64 loopUs = 250;
-constexpr qint64 loopSpreadUs = 300;
 constexpr qint64 energyUs = 1500; // a report's parallel sum
-// The calls that do not wait, each at the least the clock's unit.
-constexpr qint64 queryUs = 1; // MPI_Comm_rank, MPI_Comm_size
-constexpr qint64 isendUs = 1;
+// The least a receive and a trade of the ends take, and a message's way
+// from a rank to its neighbour.
 constexpr qint64 receiveUs = 1;
-constexpr qint64 waitallUs = 1;
 constexpr qint64 sendrecvUs = 30;
-constexpr qint64 reduceUs = 10;
-// A message's way from a rank to its neighbour.
 constexpr qint64 messageUs = 2;
-// MPI_Finalize, from the last rank's arrival.
-constexpr qint64 finalizeUs = 47000;
 constexpr int ranks = 3;
 constexpr int steps = 400;
 constexpr int reportEvery = 100;
 constexpr quint64 point = sizeof(double);
-
-// How much longer than loopUs a rank's loop of a step takes: spread evenly
-// over [0, loopSpreadUs), the same in every profile.
-inline qint64 spreadUs(int rank, int step)
-{
-    quint32 h = quint32(rank + 1) * 2654435761u ^ quint32(step + 1) * 2246822519u;
-    h ^= h >> 15;
-    h *= 2654435761u;
-    h ^= h >> 13;
-    return qint64(h % quint32(loopSpreadUs));
-}
 
 inline QString at(int line)
 {
@@ -94,9 +74,30 @@ inline QString in(int mainLine, const char *function, int line)
     return at(mainLine) + QStringLiteral(";%1@%2:%3").arg(QLatin1String(function), file).arg(line);
 }
 
-inline ExampleTimeline::Run run()
+// The lengths the model takes of the recording.
+struct Lengths
+{
+    qint64 initUs = 0;
+    qint64 finalizeUs = 0;
+    qint64 queryUs = 0;
+    qint64 isendUs = 0;
+    qint64 waitallUs = 0;
+    qint64 reduceUs = 0;
+    qint64 loopUs = 0;
+    // How much quicker than loopUs each rank's loop is.
+    QVector<qint64> quickerUs = QVector<qint64>(ranks, 0);
+};
+
+inline ExampleTimeline::Run runOf(const Lengths &lengths)
 {
     using namespace ExampleTimeline;
+    const qint64 initUs = lengths.initUs;
+    const qint64 finalizeUs = lengths.finalizeUs;
+    const qint64 queryUs = lengths.queryUs;
+    const qint64 isendUs = lengths.isendUs;
+    const qint64 waitallUs = lengths.waitallUs;
+    const qint64 reduceUs = lengths.reduceUs;
+    const qint64 loopUs = lengths.loopUs;
     Run run(ranks);
     run.ranksPerHost = 2;
     // At this rate (a sample every 4.9 ms) the samples find each rank in
@@ -212,7 +213,7 @@ inline ExampleTimeline::Run run()
                             {QStringLiteral("MPI_Waitall")}));
             // The loop's two statements, the second the longer.
             const QString loop = in(180, "update", 213) + QStringLiteral(";update._omp_fn.0@%1:%2").arg(file);
-            const qint64 us = loopUs + spreadUs(rank, step);
+            const qint64 us = qMax<qint64>(0, loopUs - lengths.quickerUs.value(rank));
             parallel(rank, loop.arg(215), us / 3);
             parallel(rank, loop.arg(216), us - us / 3);
         }
@@ -225,17 +226,45 @@ inline ExampleTimeline::Run run()
     return run;
 }
 
-} // namespace WaveOpenMp
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
+inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
 {
-    // The advisor's worked examples are runs of the OpenMP wave example too.
-    for (const char *name : {"/wave_openmp.lum", "/threadaffinityexample1.lum",
-                             "/threadaffinityexample2.lum", "/threadaffinityexample3.lum"})
-        if (profilePath.endsWith(QLatin1String(name)))
-            return std::make_shared<const ExampleTimeline::Run>(WaveOpenMp::run());
-    return nullptr;
+    using ExampleRecording::microseconds;
+    const ExampleRecording::Command &measured = recording.run();
+    const auto perCall = [&measured](const char *function) {
+        double seconds = 0;
+        quint64 calls = 0;
+        for (const ExampleRecording::Process &rank : measured.ranks) {
+            seconds += rank.calls.value(QLatin1String(function)).seconds;
+            calls += rank.calls.value(QLatin1String(function)).calls;
+        }
+        return calls ? microseconds(seconds / double(calls)) : 0;
+    };
+    Lengths lengths;
+    lengths.initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init_thread")));
+    lengths.finalizeUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    // The calls that do not wait each at least the clock's unit, so that
+    // each shows its time.
+    lengths.queryUs = qMax<qint64>(1, perCall("MPI_Comm_rank"));
+    lengths.isendUs = qMax<qint64>(1, perCall("MPI_Isend"));
+    lengths.waitallUs = qMax<qint64>(1, perCall("MPI_Waitall"));
+    lengths.reduceUs = perCall("MPI_Reduce");
+    // A rank whose receives waited longer than the least waiting one's ran
+    // its loops quicker by that, over the steps.
+    double least = 1e300;
+    for (const ExampleRecording::Process &rank : measured.ranks)
+        least = qMin(least, rank.calls.value(QStringLiteral("MPI_Recv")).seconds);
+    for (auto it = measured.ranks.constBegin(); it != measured.ranks.constEnd() && it.key() < ranks; ++it)
+        lengths.quickerUs[it.key()] = microseconds(it->calls.value(QStringLiteral("MPI_Recv")).seconds - least) / steps;
+    // The loop as long as makes the run as long as the recorded one: the
+    // run grows by a step's loop for every step.
+    double ran = 0;
+    for (const ExampleRecording::Process &rank : measured.ranks)
+        ran += rank.fromStartSeconds / double(measured.ranks.size());
+    const qint64 length = runOf(lengths).lengthUs();
+    lengths.loopUs = qMax<qint64>(0, (microseconds(ran) - length) / steps);
+    return runOf(lengths);
 }
+
+} // namespace WaveOpenMp
 
 } // namespace ExampleMpiCalls

@@ -17,13 +17,15 @@
 #include "profiler/metrics/metricgroup.h"
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
-#include "testing/exampletimeline.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/recording.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <iterator>
 #include <memory>
 
 namespace ExampleCaliper {
@@ -35,62 +37,83 @@ inline QStringList regions()
             QStringLiteral("exchange"), QStringLiteral("finalise")};
 }
 
-inline bool isCaliperExample(const QString &profilePath)
-{
-    return profilePath.endsWith(QLatin1String("/caliper/slow_caliper.lum"));
-}
-
-// Lengths in microseconds and memory in bytes. The run's length, its MPI
-// calls and its peak memory are those testing/exampleruns/caliper-slow.txt
-// holds (scripts/measure-examples: the program built with its "Built
-// with" line against the stand-in of the Caliper module, run with
-// `mpirun -n 3 ./slow` under Open MPI 4.1.4, each rank's calls timed
-// through the MPI profiling interface): the ranks' mean wall time from
-// MPI_Init's entry to MPI_Finalize's return, MPI_Init's and
-// MPI_Finalize's mean, and each rank's sends and receives (80 of each:
-// an 8 KiB message goes by rendezvous, so a send waits for its receive as
-// a receive waits for its send). The phases between them were timed by
-// MPI_Wtime in a scratch copy of the source, and the resident memory
-// before and after them read from /proc/self/statm.
-constexpr int ranks = 3;
-constexpr int steps = 40;
-constexpr qint64 wallUs = 1814308;
-constexpr qint64 mpiInitUs = 229741;
-constexpr qint64 finalizeUs = 47350;
-constexpr qint64 sendsUs[ranks] = {11408, 2790, 64765};
-constexpr qint64 receivesUs[ranks] = {1391, 12247, 1181};
-constexpr qint64 messages = 2 * steps;
+// Lengths in microseconds and memory in bytes. From the recording of the
+// program's run (built with its "Built with" line against the stand-in of
+// the Caliper module, run with `mpirun -n 3 ./slow`): the ranks and the
+// steps (a step's sends and receives: an 8 KiB message goes by rendezvous,
+// so a send waits for its receive as a receive waits for its send),
+// MPI_Init's and MPI_Finalize's means, each rank's quick calls, sends and
+// receives, a step (what the ranks' mean run leaves beside the start and
+// the end) and the largest process's peak. Assumed, timed by MPI_Wtime in
+// a scratch copy of the source with the resident memory before and after
+// read from /proc/self/statm (the recording times the calls only):
+namespace Assumed {
 // The first touch of every page of the array as init fills it.
 constexpr qint64 initUs = 46000;
 // A copy or sum of the 1024 partial sums.
 constexpr qint64 copyUs = 1;
 constexpr qint64 copiesPerStep = 6;
-// The calls that return at once.
-constexpr qint64 quickCallUs = 1;
 // Rank 0 writing its 1024 lines, and every rank freeing the array.
 constexpr qint64 outputUs = 1000;
 constexpr qint64 deallocateUs = 11000;
-// A whole step, the same on every rank (they pass the sums round the ring
-// each step): what the run leaves between the start and the end. A rank's
-// stride loop takes what its exchange leaves of it: the rank whose loop
-// is quickest waits longest for its partners.
-constexpr qint64 stepUs
-        = (wallUs - mpiInitUs - 2 * quickCallUs - initUs - deallocateUs - finalizeUs) / steps;
-constexpr qint64 exchangeUs(int rank)
-{
-    return (sendsUs[rank] + receivesUs[rank]) / steps + copiesPerStep * copyUs;
-}
-constexpr qint64 strideUs(int rank)
-{
-    return stepUs - exchangeUs(rank);
-}
-// Before MPI_Init; once MPI has started; with the array filled, the
-// largest process's peak.
+// Before MPI_Init, and once MPI has started.
 constexpr qint64 startBytes = 4170000;
 constexpr qint64 mpiBytes = 12000000;
-constexpr qint64 filledBytes = 136660 * 1024;
 // Sampled about every 20 ms.
 constexpr int samples = 85;
+} // namespace Assumed
+
+// What the model takes of the recording.
+struct Figures
+{
+    int ranks = 0;
+    int steps = 0;
+    qint64 mpiInitUs = 0;
+    qint64 finalizeUs = 0;
+    QVector<qint64> sendsUs, receivesUs, rankUs, sizeUs;
+    // A whole step, the same on every rank (they pass the sums round the
+    // ring each step). A rank's stride loop takes what its exchange leaves
+    // of it: the rank whose loop is quickest waits longest for its
+    // partners.
+    qint64 stepUs = 0;
+    qint64 filledBytes = 0;
+
+    qint64 exchangeUs(int rank) const
+    {
+        return steps ? (sendsUs.at(rank) + receivesUs.at(rank)) / steps + Assumed::copiesPerStep * Assumed::copyUs
+                     : 0;
+    }
+    qint64 strideUs(int rank) const { return stepUs - exchangeUs(rank); }
+};
+
+inline Figures figuresOf(const ExampleRecording::Recording &recording)
+{
+    using ExampleRecording::microseconds;
+    const ExampleRecording::Command &measured = recording.run();
+    Figures figures;
+    figures.ranks = int(measured.ranks.size());
+    figures.mpiInitUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
+    figures.finalizeUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    qint64 peakKb = 0;
+    qint64 quickUs = 0;
+    for (const ExampleRecording::Process &rank : measured.ranks) {
+        const ExampleRecording::Calls sends = rank.calls.value(QStringLiteral("MPI_Send"));
+        figures.steps = int(sends.calls / 2);
+        figures.sendsUs << microseconds(sends.seconds);
+        figures.receivesUs << microseconds(rank.calls.value(QStringLiteral("MPI_Recv")).seconds);
+        figures.rankUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_rank")).seconds);
+        figures.sizeUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_size")).seconds);
+        quickUs += figures.rankUs.last() + figures.sizeUs.last();
+        peakKb = qMax(peakKb, rank.peakRssKb);
+    }
+    if (figures.ranks && figures.steps)
+        figures.stepUs = (microseconds(ExampleRecording::meanWallSeconds(measured)) - figures.mpiInitUs
+                          - quickUs / figures.ranks - Assumed::initUs - Assumed::deallocateUs
+                          - figures.finalizeUs)
+                / figures.steps;
+    figures.filledBytes = peakKb * 1024;
+    return figures;
+}
 
 // The per mille of a step's stride loop each of its lines takes, from
 // timings of the loop without the load of a(i) and without the scaling:
@@ -154,9 +177,13 @@ inline int floatingPointOf(const ExampleTimeline::Phase &phase)
     return 0;
 }
 
-inline ExampleTimeline::Run run()
+inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
 {
     using namespace ExampleTimeline;
+    using namespace Assumed;
+    const Figures figures = figuresOf(recording);
+    const int ranks = figures.ranks;
+    const int steps = figures.steps;
     const QStringList initialise {QStringLiteral("initialise")};
     const QStringList striding {QStringLiteral("compute"), QStringLiteral("stride")};
     const QStringList exchanging {QStringLiteral("compute"), QStringLiteral("exchange")};
@@ -167,17 +194,17 @@ inline ExampleTimeline::Run run()
     result.initialMemoryBytes = startBytes;
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = result.processes[rank].main();
-        Phase start = mpi(stack({frame("slow", 14), QStringLiteral("MPI_Init")}), mpiInitUs,
+        Phase start = mpi(stack({frame("slow", 14), QStringLiteral("MPI_Init")}), figures.mpiInitUs,
                           {QStringLiteral("MPI_Init")});
         start.memoryBytes = mpiBytes;
         thread.add(start);
-        thread.add(mpi(stack({frame("slow", 15), QStringLiteral("MPI_Comm_rank")}), quickCallUs,
+        thread.add(mpi(stack({frame("slow", 15), QStringLiteral("MPI_Comm_rank")}), figures.rankUs.at(rank),
                        {QStringLiteral("MPI_Comm_rank")}));
-        thread.add(mpi(stack({frame("slow", 16), QStringLiteral("MPI_Comm_size")}), quickCallUs,
+        thread.add(mpi(stack({frame("slow", 16), QStringLiteral("MPI_Comm_size")}), figures.sizeUs.at(rank),
                        {QStringLiteral("MPI_Comm_size")}));
         Phase fill = inRegions(compute(stack({frame("slow", 19), frame("init", 49)}), initUs),
                                initialise);
-        fill.memoryBytes = filledBytes;
+        fill.memoryBytes = figures.filledBytes;
         thread.add(fill);
         const int next = (rank + 1) % ranks;
         const int previous = (rank + ranks - 1) % ranks;
@@ -186,29 +213,40 @@ inline ExampleTimeline::Run run()
         const auto inExchange = [](int line) {
             return stack({frame("slow", 30), frame("exchange", line)});
         };
-        const qint64 sendUs = sendsUs[rank] / messages;
-        const qint64 receiveUs = receivesUs[rank] / messages;
         const qint64 rounds = ranks - 1;
+        const qint64 messages = rounds * steps;
+        qint64 message = 0;
         for (int step = 0; step < steps; ++step) {
-            for (int stretch = 0; stretch < stretches; ++stretch)
-                for (const LineShare &share : strideLines)
+            // Each line its share of the stride, the last what the others
+            // leave, shared out over the stretches.
+            for (int stretch = 0; stretch < stretches; ++stretch) {
+                qint64 given = 0;
+                for (const LineShare &share : strideLines) {
+                    const qint64 lineUs = &share == &strideLines[std::size(strideLines) - 1]
+                            ? figures.strideUs(rank) - given
+                            : figures.strideUs(rank) * share.perMille / 1000;
+                    given += lineUs;
                     thread.add(inRegions(
                             compute(stack({frame("slow", 27), frame("stride", share.line)}),
-                                    strideUs(rank) * share.perMille / 1000 / stretches),
+                                    shareOf(lineUs, stretches, stretch)),
                             striding));
+                }
+            }
             thread.add(inRegions(compute(inExchange(64), copyUs), exchanging));
             thread.add(inRegions(compute(inExchange(65), copyUs), exchanging));
             for (int round = 0; round < rounds; ++round) {
                 // Even ranks send first, odd ranks receive first.
                 const Phase sending = inRegions(
                         mpi(inExchange(rank % 2 == 0 ? 67 : 71) + QStringLiteral(";MPI_Send"),
-                            sendUs, send),
+                            shareOf(figures.sendsUs.at(rank), messages, message), send),
                         exchanging);
                 if (rank % 2 == 0)
                     thread.add(sending);
                 thread.add(inRegions(
-                        mpi(inExchange(69) + QStringLiteral(";MPI_Recv"), receiveUs, receive),
+                        mpi(inExchange(69) + QStringLiteral(";MPI_Recv"),
+                            shareOf(figures.receivesUs.at(rank), messages, message), receive),
                         exchanging));
+                ++message;
                 if (rank % 2 == 1)
                     thread.add(sending);
                 thread.add(inRegions(compute(inExchange(73), copyUs), exchanging));
@@ -228,20 +266,10 @@ inline ExampleTimeline::Run run()
     for (const Process &process : qAsConst(result.processes))
         last = qMax(last, process.main().length());
     for (Process &process : result.processes)
-        process.main().padTo(last + finalizeUs,
+        process.main().padTo(last + figures.finalizeUs,
                              mpi(stack({frame("slow", 39), QStringLiteral("MPI_Finalize")}), 0,
                                  {QStringLiteral("MPI_Finalize")}));
     return result;
-}
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    if (!isCaliperExample(profilePath))
-        return nullptr;
-    static const std::shared_ptr<const ExampleTimeline::Run> model
-            = std::make_shared<const ExampleTimeline::Run>(run());
-    return model;
 }
 
 // The per cent of a rank's instructions over sample s's interval that are
@@ -260,11 +288,9 @@ inline double floatingPointOfSample(const ExampleTimeline::Run &run, int s, int 
 }
 
 // The example's regions and metrics, read off its model.
-inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+inline void addRegionsAndMetrics(ProfileGenerator::Options &options,
+                                 const std::shared_ptr<const ExampleTimeline::Run> &model)
 {
-    const std::shared_ptr<const ExampleTimeline::Run> model = runOf(profilePath);
-    if (!model)
-        return;
     // Every label set the run's phases name, so that the footprint table
     // holds them, in the order the program opens them.
     options.footprints = QList<QStringList> {

@@ -17,7 +17,7 @@
 #include "profiler/responses/mpicallmetrics.h"
 #include "profiler/responses/mpicommmatrixdata.h"
 #include "profiler/samples/sample.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QHash>
 #include <QMap>
@@ -80,6 +80,13 @@ inline Phase mpi(const QString &stack, qint64 us, const Call &call)
     return phase;
 }
 
+// The whole microseconds of the k-th of n calls that took `totalUs` in
+// all: shared so that the calls add up to the total.
+inline qint64 shareOf(qint64 totalUs, qint64 n, qint64 k)
+{
+    return n <= 0 ? 0 : totalUs * (k + 1) / n - totalUs * k / n;
+}
+
 class Thread
 {
 public:
@@ -92,9 +99,11 @@ public:
     const QVector<Phase> &phases() const { return mPhases; }
     qint64 length() const { return mEnds.isEmpty() ? 0 : mEnds.constLast(); }
 
+    // A phase of no length is left out, but for an MPI call: a call that
+    // returned within the microsecond still counts.
     void add(const Phase &phase)
     {
-        if (phase.us <= 0)
+        if (phase.us < 0 || (phase.us == 0 && !phase.call))
             return;
         mPhases.append(phase);
         mEnds.append(length() + phase.us);

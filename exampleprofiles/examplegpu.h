@@ -11,9 +11,9 @@
 #include "profiler/metrics/metricids.h"
 #include "profiler/samples/gpuprofilepsvmodelitem.h"
 #include "profiler/samples/sample.h"
-#include "testing/exampletimeline.h"
-#include "testing/gpumemorytransfertext.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "profiler/samples/scalarmetricspsvmodelitem.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,6 @@
 #include <cmath>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace ExampleGpu {
 
@@ -610,18 +609,6 @@ inline GpuRun rocmRun()
     return run;
 }
 
-// The model of a GPU example's run, by its profile (none for others).
-inline std::optional<GpuRun> gpuRunOf(const QString &profilePath)
-{
-    for (const char *name : {"/singlegpu.lum", "/noanalysis.lum", "/gpu-memory-transfers.lum",
-                             "/only_transfers.lum"})
-        if (profilePath.endsWith(QLatin1String(name)))
-            return cudaRun();
-    if (profilePath.endsWith(QLatin1String("/rocm.lum")))
-        return rocmRun();
-    return std::nullopt;
-}
-
 // Every GPU example: the memory footprint and floating-point rows that the
 // GPU pictures hide, a GPU's busy share, and the activity rows, the values
 // read off the run.
@@ -751,7 +738,11 @@ inline void transfers(ProfileGenerator::Options &options, const std::shared_ptr<
         QMap<QPair<int, QString>, QVector<GpuRun::Copy>> sites;
         for (const GpuRun::Copy &copy : run->copiesOf(s))
             sites[{copy.line, copy.function}] << copy;
-        QStringList lines;
+        if (sites.isEmpty())
+            return;
+        // Every frame of a site's path, from the program down to the call,
+        // counts the site's copies, as a call tree's inclusive figures do.
+        auto root = std::make_unique<ScalarMetricsPSVModelItem>();
         for (auto it = sites.constBegin(); it != sites.constEnd(); ++it) {
             quint64 bytes = 0;
             qint64 us = 0;
@@ -759,16 +750,26 @@ inline void transfers(ProfileGenerator::Options &options, const std::shared_ptr<
                 bytes += copy.bytes;
                 us += copy.us;
             }
-            lines << QStringLiteral("%1>main@%2:%3>%4 hits=%5 bytes=%6 calls=%5 time=%7")
-                             .arg(QFileInfo(run->program).fileName(), file)
-                             .arg(it.key().first)
-                             .arg(it.key().second)
-                             .arg(it.value().size())
-                             .arg(bytes)
-                             .arg(QString::number(double(us) / 1e6, 'f', 6));
+            const qulonglong calls = qulonglong(it.value().size());
+            const ScalarMetricsPSVModelItem values(
+                    Position(), QVector<ScalarMetric> {
+                                        ScalarMetric(0, QStringLiteral("lum_gpu_mem_hits"), SampleValue(calls)),
+                                        ScalarMetric(0, QStringLiteral("lum_gpu_mem_bytes"), SampleValue(qulonglong(bytes))),
+                                        ScalarMetric(0, QStringLiteral("lum_gpu_mem_calls"), SampleValue(calls)),
+                                        ScalarMetric(0, QStringLiteral("lum_gpu_mem_time"), SampleValue(double(us) / 1e6))});
+            ScalarMetricsPSVModelItem *node = root.get();
+            for (const Position &position :
+                 {Position(QFileInfo(run->program).fileName()),
+                  Position(QStringLiteral("main"), file, it.key().first, 0, 0),
+                  Position(it.key().second)}) {
+                auto *child = static_cast<ScalarMetricsPSVModelItem *>(node->findChild(position));
+                if (!child)
+                    child = new ScalarMetricsPSVModelItem(node, position, QString());
+                child->mergeScalarMetricsPSVModelItemData(values);
+                node = child;
+            }
         }
-        if (!lines.isEmpty())
-            sample.setGpuMemPsvModel(GpuMemoryTransferText::tree(lines).release());
+        sample.setGpuMemPsvModel(root.release());
     };
 }
 
@@ -823,51 +824,17 @@ inline void rocm(ProfileGenerator::Options &options, const std::shared_ptr<const
     };
 }
 
-// The examples whose pictures show GPUs get the GPU figures of their run
-// (`model`, as gpuRunOf gives it), and name their sources by their paths
-// below the root, as a run records them.
-inline void addTo(const QString &root, const QString &profilePath, std::optional<GpuRun> model,
-                  ProfileGenerator::Options &options)
-{
-    if (!model)
-        return;
-    const auto run = std::make_shared<const GpuRun>(std::move(*model));
-    const bool isRocm = profilePath.endsWith(QLatin1String("/rocm.lum"));
-    const QString name = isRocm ? Smooth::file : Jacobi::file;
-    const QString file = QDir::cleanPath(QDir(root).filePath(isRocm ? rocmSource : cudaSource));
-    const std::function<QString(const QString &)> inner = options.rewriteStack;
-    options.rewriteStack = [inner, name, file](const QString &stack) {
-        QString named = inner ? inner(stack) : stack;
-        return named.replace(QLatin1Char('@') + name + QLatin1Char(':'),
-                             QLatin1Char('@') + file + QLatin1Char(':'));
-    };
-    if (isRocm)
-        rocm(options, run);
-    else if (profilePath.endsWith(QLatin1String("/singlegpu.lum")))
-        cuda(options, run, true, file);
-    else if (profilePath.endsWith(QLatin1String("/noanalysis.lum")))
-        cuda(options, run, false, file);
-    else
-        transfers(options, run, profilePath.endsWith(QLatin1String("/only_transfers.lum")), file);
-}
-
 // The two sources below the root; false when one could not be written.
 inline bool writeSources(const QString &root)
 {
     for (const auto &[path, text] : {std::pair(cudaSource, cudaText()),
                                      std::pair(rocmSource, rocmText())}) {
         QFile file(QDir(root).filePath(path));
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        if (!QDir().mkpath(QFileInfo(file.fileName()).path()) || !file.open(QIODevice::WriteOnly)
+            || file.write(text) != text.size())
             return false;
     }
     return true;
-}
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    const std::optional<GpuRun> run = gpuRunOf(profilePath);
-    return run ? run->host : nullptr;
 }
 
 } // namespace ExampleGpu

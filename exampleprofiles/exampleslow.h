@@ -12,7 +12,8 @@
 // so the ranks whose stride loops were quicker wait in the exchange for
 // the slowest.
 
-#include "testing/exampletimeline.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/recording.h"
 
 #include <QHash>
 #include <QString>
@@ -46,43 +47,38 @@ inline QString fillingStack()
     return below({frame("slow", 12)});
 }
 
-// Lengths in microseconds and memory in bytes, from runs of the program
-// on a development machine: built with its "Built with" line, run with
-// `mpirun -n 3 ./slow` under Open MPI 4.1.4, each phase timed by the
-// program's clocks (system_clock before MPI_Init, MPI_Wtime after it) in a
-// scratch copy of the source, the lines' shares of the stride by perf, and
-// the resident memory read from /proc/self/status (VmRSS, and VmHWM for the
-// peak) after each phase. testing/exampleruns/slow.txt is where the
-// measuring script keeps such figures.
-namespace Measured {
+// Lengths in microseconds and memory in bytes. From the recording of a run
+// of the program (built with its "Built with" line, run with
+// `mpirun -n 3 ./slow`): the fill of the array before MPI starts (the ranks'
+// mean time to MPI_Init), MPI_Init and MPI_Finalize (their means), the
+// quick calls each rank made, the sum's own time (the least a rank's
+// MPI_Allreduce took a call: the last to come waits for none), each rank's
+// stride loop of a step (what its run leaves beside its calls, over the
+// recorded steps) and the peak memory (the largest rank's). Assumed, as the
+// recording times the calls and the processes only, from a scratch copy
+// of the source timed by the program's clocks (system_clock before
+// MPI_Init, MPI_Wtime after it), the lines' shares of the stride by perf,
+// and the resident memory read from /proc/self/status (VmRSS) after each
+// phase:
+namespace Assumed {
 // Line 12: the array constructor builds a temporary that grows to twice the
-// array, then the assignment copies it into the array and frees it; split
-// by the bytes each part writes.
-constexpr qint64 constructorUs = 107000;
-constexpr qint64 assignmentUs = 53000;
-constexpr qint64 initUs = 222000;
-// A step's stride loop on each rank (rank 1's offset puts its loads a
-// little further apart), of which the scaling of line 91 takes 1.5 %.
-constexpr qint64 strideUs[] = {35050, 35890, 34800};
+// array, then the assignment copies it into the array and frees it: the
+// fill split by the bytes each part writes.
+constexpr qint64 constructorParts = 2;
+constexpr qint64 assignmentParts = 1;
+// The scaling of line 91 takes 1.5 % of the stride loop.
 constexpr int scalingPerMille = 15;
-// An 8 KiB message between two ranks once both calls are posted, and the
-// sum of one number over the ranks once all have come.
+// An 8 KiB message between two ranks once both calls are posted.
 constexpr qint64 messageUs = 3;
-constexpr qint64 allreduceUs = 8;
-// The calls that return at once.
-constexpr qint64 quickCallUs = 1;
 constexpr qint64 deallocateUs = 1000;
-// MPI_Finalize, from the last rank's arrival.
-constexpr qint64 finalizeUs = 45000;
 constexpr qint64 KiB = 1024;
 constexpr qint64 startBytes = 3968 * KiB;
 // The temporary beside what the program held.
 constexpr qint64 constructedBytes = 253968 * KiB;
-constexpr qint64 peakBytes = 378868 * KiB;
 constexpr qint64 filledBytes = 129044 * KiB;
 constexpr qint64 initialisedBytes = 136780 * KiB;
 constexpr qint64 freedBytes = 11850 * KiB;
-} // namespace Measured
+} // namespace Assumed
 
 constexpr int ranks = 3;
 constexpr quint64 block = 1024 * sizeof(double);
@@ -139,12 +135,47 @@ inline QVector<int> mixOf(const ExampleTimeline::Phase &phase)
 // The run of `steps` steps, sampled `samples` times. The ranks' calls are
 // matched as MPI matches them: a send with the receive of its partner and
 // round, a collective once every rank has come to it.
-inline ExampleTimeline::Run run(int steps, int samples)
+inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording, int steps, int samples)
 {
     using ExampleTimeline::Call;
     using ExampleTimeline::Phase;
     using ExampleTimeline::Run;
-    using namespace Measured;
+    using ExampleRecording::microseconds;
+    using namespace Assumed;
+    const ExampleRecording::Command &measured = recording.run();
+    const int ranks = int(measured.ranks.size());
+    double startedAt = 0;
+    qint64 peakKb = 0;
+    qint64 allreduceUs = -1;
+    for (const ExampleRecording::Process &rank : measured.ranks) {
+        startedAt += rank.initAtSeconds / ranks;
+        peakKb = qMax(peakKb, rank.peakRssKb);
+        const ExampleRecording::Calls sums = rank.calls.value(QStringLiteral("MPI_Allreduce"));
+        if (sums.calls)
+            allreduceUs = allreduceUs < 0 ? microseconds(sums.seconds) / qint64(sums.calls)
+                                          : qMin(allreduceUs, microseconds(sums.seconds) / qint64(sums.calls));
+    }
+    const qint64 fillUs = microseconds(startedAt);
+    const qint64 constructorUs = fillUs * constructorParts / (constructorParts + assignmentParts);
+    const qint64 assignmentUs = fillUs - constructorUs;
+    const qint64 peakBytes = peakKb * KiB;
+    const qint64 initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
+    const qint64 finalizeUs
+            = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    // Each rank's stride loop of a step.
+    QVector<qint64> strideUs(ranks);
+    for (int rank = 0; rank < ranks; ++rank) {
+        const ExampleRecording::Process &figures = measured.ranks[rank];
+        qint64 calls = 0;
+        for (const ExampleRecording::Calls &call : figures.calls)
+            calls += microseconds(call.seconds);
+        const qint64 recordedSteps = qint64(figures.calls.value(QStringLiteral("MPI_Allreduce")).calls);
+        strideUs[rank] = recordedSteps ? (microseconds(figures.wallSeconds) - calls - deallocateUs) / recordedSteps
+                                       : 0;
+    }
+    const auto quick = [&measured](int rank, const char *function) {
+        return microseconds(measured.ranks[rank].calls.value(QLatin1String(function)).seconds);
+    };
     enum Kind { Local, Send, Receive, Collective };
     struct Step
     {
@@ -176,11 +207,11 @@ inline ExampleTimeline::Run run(int steps, int samples)
         const int previous = (rank + ranks - 1) % ranks;
         ops << local(fillingStack(), constructorUs, constructedBytes)
                << local(fillingStack(), assignmentUs, peakBytes)
-               << local(fillingStack(), quickCallUs, filledBytes)
+               << local(fillingStack(), 1, filledBytes)
                << collective(below({frame("slow", 14), mpi("MPI_Init")}), "MPI_Init", initUs, 0,
                              initialisedBytes)
-               << local(below({frame("slow", 15), mpi("MPI_Comm_rank")}), quickCallUs)
-               << local(below({frame("slow", 16), mpi("MPI_Comm_size")}), quickCallUs);
+               << local(below({frame("slow", 15), mpi("MPI_Comm_rank")}), quick(rank, "MPI_Comm_rank"))
+               << local(below({frame("slow", 16), mpi("MPI_Comm_size")}), quick(rank, "MPI_Comm_size"));
         // The two quick calls are MPI calls too.
         ops[ops.size() - 2].phase.call
                 = std::make_shared<const Call>(Call {QStringLiteral("MPI_Comm_rank")});
@@ -223,7 +254,7 @@ inline ExampleTimeline::Run run(int steps, int samples)
     Run run(ranks);
     run.ranksPerHost = 2;
     run.samples = samples;
-    run.initialMemoryBytes = Measured::startBytes;
+    run.initialMemoryBytes = Assumed::startBytes;
     QVector<int> at(ranks, 0);
     const auto clock = [&run](int rank) { return run.processes.at(rank).main().length(); };
     const auto finish = [&](int rank, qint64 end) {
@@ -281,23 +312,6 @@ constexpr int firstRunSteps = 100;
 constexpr int firstRunSamples = 200;
 constexpr int secondRunSteps = 128;
 constexpr int secondRunSamples = 250;
-
-// The profile is one of a run of this model.
-inline bool isModelled(const QString &profilePath)
-{
-    return profilePath.endsWith(QLatin1String("examples/slow.lum"))
-        || profilePath.endsWith(QLatin1String("examples/slow2.lum"));
-}
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    if (profilePath.endsWith(QLatin1String("examples/slow.lum")))
-        return std::make_shared<const ExampleTimeline::Run>(run(firstRunSteps, firstRunSamples));
-    if (profilePath.endsWith(QLatin1String("examples/slow2.lum")))
-        return std::make_shared<const ExampleTimeline::Run>(run(secondRunSteps, secondRunSamples));
-    return nullptr;
-}
 
 // The per cent of each instruction class a rank executes over sample s's
 // interval, from the mixes of the phases it runs then.

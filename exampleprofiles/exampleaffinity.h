@@ -11,8 +11,8 @@
 #include "profiler/affinity/threadaffinitychecksupport.h"
 #include "profiler/affinity/threadaffinitydata.h"
 #include "profiler/profile/profilerdata.h"
-#include "testing/cputopologytext.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/cputopologytext.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QString>
 
@@ -113,33 +113,6 @@ inline ThreadAffinityData workedExample(const QString &node, int rank1FirstPu, i
     return data;
 }
 
-// The data of the examples whose pictures show the advisor; none (not
-// valid) for the others.
-inline ThreadAffinityData dataFor(const QString &profilePath)
-{
-    if (profilePath.endsWith(QLatin1String("/slow.lum")))
-        return data(false);
-    if (profilePath.endsWith(QLatin1String("/wave_openmp.lum")))
-        return data();
-    // Overlapping: ranks 0 and 1 over the same two cores.
-    if (profilePath.endsWith(QLatin1String("/threadaffinityexample1.lum")))
-        return workedExample(QStringLiteral("node-0"), 0, 2, 0);
-    // Bound: each rank's threads share its two cores.
-    if (profilePath.endsWith(QLatin1String("/threadaffinityexample2.lum")))
-        return workedExample(QStringLiteral("node-1"), 2, 2, 0);
-    // Uniquely bound: each thread on a core of its own.
-    if (profilePath.endsWith(QLatin1String("/threadaffinityexample3.lum")))
-        return workedExample(QStringLiteral("node-1"), 2, 1, 1);
-    return ThreadAffinityData();
-}
-
-inline void addTo(const QString &profilePath, ProfilerData &profile)
-{
-    const ThreadAffinityData affinity = dataFor(profilePath);
-    if (affinity.isValid())
-        profile.setThreadAffinityData(affinity);
-}
-
 // The core counts a run records of its nodes.
 struct NodeCores
 {
@@ -154,27 +127,17 @@ inline NodeCores coresOf(const NodeCpuTopology &topology)
             objects.value(ThreadAffinityCheckSupport::PuType)};
 }
 
-// The cores of an example's nodes: the most of the topologies it records,
-// else those of the advisor pictures' nodes, where the other examples ran
-// too.
-inline NodeCores nodeCores(const QString &profilePath)
+// The cores a run records of its nodes: the most of the topologies its
+// advisor data holds, where every example ran.
+inline void setNodeCores(ProfileGenerator::Options &options, const ThreadAffinityData &affinity)
 {
-    ThreadAffinityData affinity = dataFor(profilePath);
-    if (affinity.cpuTopologies().isEmpty())
-        affinity = data();
     NodeCores most;
     for (const NodeCpuTopology *topology : affinity.cpuTopologies()) {
         const NodeCores cores = coresOf(*topology);
         most = {qMax(most.physical, cores.physical), qMax(most.logical, cores.logical)};
     }
-    return most;
-}
-
-inline void setNodeCores(const QString &profilePath, ProfileGenerator::Options &options)
-{
-    const NodeCores cores = nodeCores(profilePath);
-    options.physicalCoresPerNode = cores.physical;
-    options.logicalCoresPerNode = cores.logical;
+    options.physicalCoresPerNode = most.physical;
+    options.logicalCoresPerNode = most.logical;
 }
 
 } // namespace ExampleAffinity

@@ -15,8 +15,9 @@
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/positionmetrictable.h"
-#include "testing/exampletimeline.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/recording.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <tuple>
 
@@ -36,22 +38,6 @@ constexpr int slowHotLine = 114;
 
 // The sampler picks one operation in every so many.
 constexpr double speInterval = 4096;
-
-// The source of that name beside the profile.
-inline QString besideProfile(const QString &profilePath, const QString &source)
-{
-    return QFileInfo(profilePath).dir().filePath(source);
-}
-
-inline bool isSlowExample(const QString &profilePath)
-{
-    return profilePath.endsWith(QLatin1String("/spe/slow_f_cache.lum"));
-}
-
-inline bool isMatrixExample(const QString &profilePath)
-{
-    return profilePath.endsWith(QLatin1String("/spe/matrix_spe.lum"));
-}
 
 // The level 1 data cache refills and TLB walks the operations of a piece
 // of code cause: for each microsecond it runs, and for each time it runs
@@ -111,14 +97,6 @@ inline Code codeOf(const QString &stack)
 // loop's lines timed apart by runs of the loop without the load of a(i)
 // and without the scaling.
 namespace Slow {
-constexpr int ranks = 2;
-constexpr int steps = 40;
-constexpr qint64 wallUs = 1797903;
-constexpr qint64 mpiInitUs = 225792;
-constexpr qint64 finalizeUs = 51524;
-constexpr qint64 sendsUs[ranks] = {3923, 1142};
-constexpr qint64 receivesUs[ranks] = {1068, 39534};
-constexpr qint64 allreducesUs[ranks] = {279, 247};
 // Filling the array, the first touch of each of its pages with it; the
 // line that doubles every 64th value takes a tenth of it.
 constexpr qint64 initUs = 52000;
@@ -126,26 +104,9 @@ constexpr qint64 initUs = 52000;
 constexpr qint64 copyUs = 1;
 constexpr qint64 copiesPerStep = 5;
 constexpr qint64 printUs = 30;
-// The calls that return at once.
-constexpr qint64 quickCallUs = 1;
 constexpr qint64 deallocateUs = 10000;
-// A whole step, the same on both ranks (they trade their sums each step):
-// what the run leaves between the start and the end. A rank's stride loop
-// takes what its calls leave of it.
-constexpr qint64 stepUs
-        = (wallUs - mpiInitUs - 2 * quickCallUs - initUs - deallocateUs - finalizeUs) / steps;
-constexpr qint64 exchangeUs(int rank)
-{
-    return (sendsUs[rank] + receivesUs[rank] + allreducesUs[rank]) / steps
-            + copiesPerStep * copyUs;
-}
-constexpr qint64 strideUs(int rank)
-{
-    return stepUs - exchangeUs(rank);
-}
 constexpr qint64 startBytes = 4200000;
 constexpr qint64 mpiBytes = 12000000;
-constexpr qint64 filledBytes = 136868 * 1024;
 // Sampled about every 20 ms.
 constexpr int samples = 101;
 
@@ -160,6 +121,58 @@ struct LineShare
 constexpr LineShare strideLines[] = {{114, 905}, {112, 45}, {111, 35}, {116, 15}};
 constexpr int stretches = 64;
 constexpr qint64 n = 16000000;
+
+// What the model takes of the recording.
+struct Figures
+{
+    int ranks = 0;
+    int steps = 0;
+    qint64 mpiInitUs = 0;
+    qint64 finalizeUs = 0;
+    QVector<qint64> sendsUs, receivesUs, allreducesUs, rankUs, sizeUs;
+    // A whole step, the same on both ranks (they trade their sums each
+    // step): what the ranks' mean run leaves between the start and the
+    // end. A rank's stride loop takes what its calls leave of it, its
+    // receive what its stride loop and its other calls leave.
+    qint64 stepUs = 0;
+    qint64 filledBytes = 0;
+
+    qint64 exchangeUs(int rank) const
+    {
+        return steps ? (sendsUs.at(rank) + receivesUs.at(rank) + allreducesUs.at(rank)) / steps
+                        + copiesPerStep * copyUs
+                     : 0;
+    }
+    qint64 strideUs(int rank) const { return stepUs - exchangeUs(rank); }
+};
+
+inline Figures figuresOf(const ExampleRecording::Recording &recording)
+{
+    using ExampleRecording::microseconds;
+    const ExampleRecording::Command &measured = recording.run();
+    Figures figures;
+    figures.ranks = int(measured.ranks.size());
+    figures.mpiInitUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
+    figures.finalizeUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    qint64 peakKb = 0;
+    qint64 quickUs = 0;
+    for (const ExampleRecording::Process &rank : measured.ranks) {
+        figures.steps = int(rank.calls.value(QStringLiteral("MPI_Allreduce")).calls);
+        figures.sendsUs << microseconds(rank.calls.value(QStringLiteral("MPI_Send")).seconds);
+        figures.allreducesUs << microseconds(rank.calls.value(QStringLiteral("MPI_Allreduce")).seconds);
+        figures.receivesUs << microseconds(rank.calls.value(QStringLiteral("MPI_Recv")).seconds);
+        figures.rankUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_rank")).seconds);
+        figures.sizeUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_size")).seconds);
+        quickUs += figures.rankUs.last() + figures.sizeUs.last();
+        peakKb = qMax(peakKb, rank.peakRssKb);
+    }
+    if (figures.ranks && figures.steps)
+        figures.stepUs = (microseconds(ExampleRecording::meanWallSeconds(measured)) - figures.mpiInitUs
+                          - quickUs / figures.ranks - initUs - deallocateUs - figures.finalizeUs)
+                / figures.steps;
+    figures.filledBytes = peakKb * 1024;
+    return figures;
+}
 } // namespace Slow
 
 inline QString slowFrame(const char *function, int line)
@@ -173,10 +186,14 @@ inline QString slowStack(const QStringList &frames)
     return (QStringList {slowFrame("main", 42)} + frames).join(QLatin1Char(';'));
 }
 
-inline ExampleTimeline::Run slowRun()
+inline ExampleTimeline::Run slowRun(const ExampleRecording::Recording &recording)
 {
     using namespace ExampleTimeline;
     using namespace Slow;
+    const Figures figures = figuresOf(recording);
+    const int ranks = figures.ranks;
+    const int steps = figures.steps;
+    const qint64 filledBytes = figures.filledBytes;
     const quint64 block = 1024 * sizeof(double);
     Run result(ranks);
     result.samples = samples;
@@ -184,13 +201,13 @@ inline ExampleTimeline::Run slowRun()
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = result.processes[rank].main();
         Phase start = mpi(slowStack({slowFrame("slow", 14), QStringLiteral("MPI_Init")}),
-                          mpiInitUs, {QStringLiteral("MPI_Init")});
+                          figures.mpiInitUs, {QStringLiteral("MPI_Init")});
         start.memoryBytes = mpiBytes;
         thread.add(start);
         thread.add(mpi(slowStack({slowFrame("slow", 15), QStringLiteral("MPI_Comm_rank")}),
-                       quickCallUs, {QStringLiteral("MPI_Comm_rank")}));
+                       figures.rankUs.at(rank), {QStringLiteral("MPI_Comm_rank")}));
         thread.add(mpi(slowStack({slowFrame("slow", 16), QStringLiteral("MPI_Comm_size")}),
-                       quickCallUs, {QStringLiteral("MPI_Comm_size")}));
+                       figures.sizeUs.at(rank), {QStringLiteral("MPI_Comm_size")}));
         // The array filled, the memory of each page taken as it is first
         // written.
         const qint64 doubling = initUs / 10;
@@ -214,22 +231,31 @@ inline ExampleTimeline::Run slowRun()
             const qint64 stepStart = thread.length();
             if (rank == 0 && step % 10 == 0)
                 thread.add(compute(slowStack({slowFrame("slow", 25)}), printUs));
-            for (int stretch = 0; stretch < stretches; ++stretch)
-                for (const LineShare &share : strideLines)
+            // Each line its share of the stride, the last what the others
+            // leave, shared out over the stretches.
+            for (int stretch = 0; stretch < stretches; ++stretch) {
+                qint64 given = 0;
+                for (const LineShare &share : strideLines) {
+                    const qint64 lineUs = &share == &strideLines[std::size(strideLines) - 1]
+                            ? figures.strideUs(rank) - given
+                            : figures.strideUs(rank) * share.perMille / 1000;
+                    given += lineUs;
                     thread.add(compute(slowStack({slowFrame("slow", 30),
                                                   slowFrame("stride", share.line)}),
-                                       strideUs(rank) * share.perMille / 1000 / stretches));
+                                       ExampleTimeline::shareOf(lineUs, stretches, stretch)));
+                }
+            }
             thread.add(compute(slowStack({slowFrame("slow", 31)}), copyUs));
             thread.add(compute(inExchange(69), copyUs));
             thread.add(compute(inExchange(70), copyUs));
             // One round between two ranks: rank 0 sends first, rank 1
             // receives first; the receive waits out the rest of the step.
-            const qint64 sendUs = sendsUs[rank] / steps;
-            const qint64 allreduceUs = allreducesUs[rank] / steps;
+            const qint64 sendUs = ExampleTimeline::shareOf(figures.sendsUs.at(rank), steps, step - 1);
+            const qint64 allreduceUs = ExampleTimeline::shareOf(figures.allreducesUs.at(rank), steps, step - 1);
             const Phase sending = mpi(inExchange(rank % 2 == 0 ? 72 : 78) + QStringLiteral(";MPI_Send"),
                                       sendUs, send);
-            const qint64 wait = stepStart + stepUs - thread.length() - sendUs - 2 * copyUs
-                    - allreduceUs;
+            const qint64 wait = qMax<qint64>(0, stepStart + figures.stepUs - thread.length() - sendUs
+                                                     - 2 * copyUs - allreduceUs);
             if (rank % 2 == 0)
                 thread.add(sending);
             thread.add(mpi(inExchange(76) + QStringLiteral(";MPI_Recv"), wait, receive));
@@ -250,7 +276,7 @@ inline ExampleTimeline::Run slowRun()
     for (const Process &process : qAsConst(result.processes))
         last = qMax(last, process.main().length());
     for (Process &process : result.processes)
-        process.main().padTo(last + finalizeUs,
+        process.main().padTo(last + figures.finalizeUs,
                              mpi(slowStack({slowFrame("slow", 41), QStringLiteral("MPI_Finalize")}),
                                  0, {QStringLiteral("MPI_Finalize")}));
     return result;
@@ -275,10 +301,10 @@ inline ExampleTimeline::Run slowRun()
 //    is copied through shared memory, its 128 lines refilled; a rank
 //    waiting in MPI polls queues the other rank writes; MPI_Init and
 //    MPI_Finalize map and touch the library's segments.
-inline QMap<Code, Events> slowEvents()
+inline QMap<Code, Events> slowEvents(const Slow::Figures &figures)
 {
     using namespace Slow;
-    const double strideLoadUs = double(strideUs(0) + strideUs(1)) / 2 * 905 / 1000;
+    const double strideLoadUs = double(figures.strideUs(0) + figures.strideUs(1)) / 2 * 905 / 1000;
     const double initStoreUs = double(initUs) * 9 / 10;
     const auto at = [](const char *function, int line) {
         return Code {QLatin1String(function), line, QString()};
@@ -301,16 +327,20 @@ inline QMap<Code, Events> slowEvents()
 
 // ---- The matrix product ----
 
-// Lengths in microseconds: the run's wall time that
-// testing/exampleruns/spe-matrix.txt holds (scripts/measure-examples: the
-// program built with its "Built with" line and run), shared out as
-// clock_gettime timed each part in a scratch copy of the source.
+// Lengths in microseconds: the product takes what the process's run in the
+// recording leaves of the other parts, which are assumed as clock_gettime
+// timed them in a scratch copy of the source (the recording times the
+// whole process only).
 namespace Matrix {
-constexpr qint64 wallUs = 1749632;
 constexpr qint64 fillUs = 6000;
 constexpr qint64 printUs = 50;
 constexpr qint64 freeUs = 2100;
-constexpr qint64 multiplyUs = wallUs - fillUs - printUs - freeUs;
+inline qint64 multiplyUs(const ExampleRecording::Recording &recording)
+{
+    const ExampleRecording::Command &measured = recording.run();
+    return (measured.process ? ExampleRecording::microseconds(measured.process->wallSeconds) : 0)
+            - fillUs - printUs - freeUs;
+}
 // Sampled about every 20 ms.
 constexpr int samples = 84;
 constexpr qint64 n = 1024;
@@ -331,10 +361,11 @@ inline QString matrixFrame(const char *function, int line)
     return QStringLiteral("%1@matrix.c:%2").arg(QLatin1String(function)).arg(line);
 }
 
-inline ExampleTimeline::Run matrixRun()
+inline ExampleTimeline::Run matrixRun(const ExampleRecording::Recording &recording)
 {
     using namespace ExampleTimeline;
     using namespace Matrix;
+    const qint64 multiplyUs = Matrix::multiplyUs(recording);
     Run result(1);
     result.samples = samples;
     // A program that calls no MPI.
@@ -361,7 +392,7 @@ inline ExampleTimeline::Run matrixRun()
 // read along memory; C and the filled arrays are stored along memory, a
 // new line every eighth double; the loop's own work (line 41) stays in
 // registers.
-inline QMap<Code, Events> matrixEvents()
+inline QMap<Code, Events> matrixEvents(qint64 multiplyUs)
 {
     using namespace Matrix;
     const double loadUs = double(multiplyUs) * 950 / 1000;
@@ -376,22 +407,6 @@ inline QMap<Code, Events> matrixEvents()
             {at("main", 20), {double(n * n) / 8 / fillLineUs, 0}},
             {at("main", 21), {double(n * n) / 8 / fillLineUs, 0}},
     };
-}
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    if (isSlowExample(profilePath)) {
-        static const std::shared_ptr<const ExampleTimeline::Run> model
-                = std::make_shared<const ExampleTimeline::Run>(slowRun());
-        return model;
-    }
-    if (isMatrixExample(profilePath)) {
-        static const std::shared_ptr<const ExampleTimeline::Run> model
-                = std::make_shared<const ExampleTimeline::Run>(matrixRun());
-        return model;
-    }
-    return nullptr;
 }
 
 // The events the sampler counts of each code over the whole run: of the
@@ -437,43 +452,28 @@ inline PositionMetricTable table(const QString &name, const QString &displayName
     return result;
 }
 
-// The Fortran example's frames name its source where it lies, beside the
-// profile.
-inline void prepare(const QString &profilePath, ProfileGenerator::Options &options)
+// The Fortran example's tables, counted off its run, its lines in its
+// source where it lies (`file`).
+inline void addSlowTables(ProfilerData &profile, const ExampleTimeline::Run &run, const QString &file,
+                          const ExampleRecording::Recording &recording)
 {
-    if (!isSlowExample(profilePath))
-        return;
-    const QString file = besideProfile(profilePath, QStringLiteral("slow.f90"));
-    const std::function<QString(const QString &)> inner = options.rewriteStack;
-    options.rewriteStack = [inner, file](const QString &stack) {
-        QString named = inner ? inner(stack) : stack;
-        return named.replace(QLatin1String("@slow.f90:"), QLatin1Char('@') + file + QLatin1Char(':'));
-    };
+    const QString program = QStringLiteral("slow_f");
+    const QMap<Code, Events> costs = slowEvents(Slow::figuresOf(recording));
+    profile.appendSpePositionMetricTables(table(QStringLiteral("l1d_refill"),
+                                                QStringLiteral("L1D Cache Refills"), file, program,
+                                                eventsOfRun(run, costs, false)));
+    profile.appendSpePositionMetricTables(table(QStringLiteral("tlb_walk"), QStringLiteral("TLB Walks"),
+                                                file, program, eventsOfRun(run, costs, true)));
 }
 
-// The examples whose pictures show SPE data get their tables, counted off
-// their runs.
-inline void addTo(const QString &profilePath, ProfilerData &profile)
+// The matrix product's table, counted off its run of the recording.
+inline void addMatrixTable(ProfilerData &profile, const ExampleTimeline::Run &run,
+                           const ExampleRecording::Recording &recording)
 {
-    const std::shared_ptr<const ExampleTimeline::Run> model = runOf(profilePath);
-    if (!model)
-        return;
-    if (isSlowExample(profilePath)) {
-        const QString file = besideProfile(profilePath, QStringLiteral("slow.f90"));
-        const QString program = QStringLiteral("slow_f");
-        const QMap<Code, Events> costs = slowEvents();
-        profile.appendSpePositionMetricTables(
-                table(QStringLiteral("l1d_refill"), QStringLiteral("L1D Cache Refills"), file,
-                      program, eventsOfRun(*model, costs, false)));
-        profile.appendSpePositionMetricTables(
-                table(QStringLiteral("tlb_walk"), QStringLiteral("TLB Walks"), file, program,
-                      eventsOfRun(*model, costs, true)));
-    } else {
-        profile.appendSpePositionMetricTables(
-                table(QStringLiteral("l1d_refill"), QStringLiteral("L1D Cache Refills"),
-                      QStringLiteral("matrix.c"), QStringLiteral("matrix"),
-                      eventsOfRun(*model, matrixEvents(), false)));
-    }
+    profile.appendSpePositionMetricTables(table(QStringLiteral("l1d_refill"),
+                                                QStringLiteral("L1D Cache Refills"),
+                                                QStringLiteral("matrix.c"), QStringLiteral("matrix"),
+                                                eventsOfRun(run, matrixEvents(Matrix::multiplyUs(recording)), false)));
 }
 
 } // namespace ExampleSpe

@@ -14,8 +14,10 @@
 
 #include "debugger/logbook/iosummary.h"
 #include "profiler/samples/optimisationremark.h"
-#include "testing/exampletimeline.h"
-#include "testing/profilegenerator.h"
+#include "exampleprofiles/commandlines.h"
+#include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/recording.h"
+#include "exampleprofiles/profilegenerator.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -90,39 +92,6 @@ inline QList<Remark> remarksOfBuild(const QString &output)
     return remarks;
 }
 
-// The command of a source's "<label>:" line ("Built with", "Run with"),
-// word by word, continued onto the next line where a line ends in a
-// backslash; empty when it has none.
-inline QStringList headerCommandOf(const QString &sourceText, const QString &label)
-{
-    const QStringList lines = sourceText.split(QLatin1Char('\n'));
-    const QString key = label + QLatin1Char(':');
-    for (int i = 0; i < lines.size(); ++i) {
-        const int at = lines.at(i).indexOf(key);
-        if (at < 0)
-            continue;
-        QString command;
-        QString line = lines.at(i).mid(at + key.size());
-        for (;;) {
-            line = line.trimmed();
-            if (line.endsWith(QLatin1String("*/")))
-                line.chop(2);
-            line = line.trimmed();
-            const bool more = line.endsWith(QLatin1Char('\\'));
-            if (more)
-                line.chop(1);
-            command += QLatin1Char(' ') + line;
-            if (!more || ++i >= lines.size())
-                break;
-            line = lines.at(i).trimmed();
-            if (line.startsWith(QLatin1Char('*')))
-                line.remove(0, 1);
-        }
-        return command.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    }
-    return {};
-}
-
 // Builds the source in the folder with the command of its "Built with"
 // line; false, and why, when it cannot or the build fails. `output` gets
 // what the compiler printed.
@@ -134,8 +103,9 @@ inline bool buildWithItsCommand(const QString &sourcePath, const QString &folder
         *error = QStringLiteral("%1: %2").arg(sourcePath, source.errorString());
         return false;
     }
-    QStringList words
-        = headerCommandOf(QString::fromUtf8(source.readAll()), QStringLiteral("Built with"));
+    QStringList words = ExampleCommands::headerCommand(QString::fromUtf8(source.readAll()),
+                                                       QStringLiteral("Built with"))
+                                .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty()) {
         *error = QStringLiteral("%1 has no \"Built with\" line").arg(sourcePath);
         return false;
@@ -190,16 +160,6 @@ inline QString vectorizationSource(int fixes)
                       : QStringLiteral("vectorization_fixed%1.c").arg(fixes);
 }
 
-// How many fixes the build of the vectorization example that the profile
-// saved at that path ran ("vectorization.lum" or "vectorization_fixedN.lum",
-// each of its own source); -1 for the other examples.
-inline int vectorizationFixesOf(const QString &profilePath)
-{
-    static const QRegularExpression name(QStringLiteral("/vectorization(?:_fixed([1-3]))?\\.lum$"));
-    const QRegularExpressionMatch match = name.match(profilePath);
-    return match.hasMatch() ? match.captured(1).toInt() : -1;
-}
-
 // The remarks of the vectorization example, or of its source after that
 // many of its fixes, as its build command gives them.
 inline QList<Remark> vectorizationRemarks(int fixes)
@@ -226,21 +186,6 @@ inline QList<Remark> waveOpenMpRemarks()
          QStringLiteral("load of type double eliminated in favour of the stored value"),
          {QStringLiteral("gvn")}},
     };
-}
-
-// The remarks of the example profile saved at that path, and the name of
-// the source they belong to; none for the other examples.
-inline QList<Remark> remarksOf(const QString &profilePath, QString *source)
-{
-    if (profilePath.endsWith(QLatin1String("/wave_openmp.lum"))) {
-        *source = QStringLiteral("wave_openmp.c");
-        return waveOpenMpRemarks();
-    }
-    const int fixes = vectorizationFixesOf(profilePath);
-    if (fixes < 0)
-        return {};
-    *source = vectorizationSource(fixes);
-    return vectorizationRemarks(fixes);
 }
 
 // The "compiler_remarks" element of the remarks, as a saved profile
@@ -285,15 +230,6 @@ inline IOSummary helloOutput(int ranks)
 // The ranks of the hello example's "Run with" line.
 constexpr int helloRanks = 4;
 
-// The recorded output of the example profile saved at that path; empty
-// for the examples that record none.
-inline IOSummary outputOf(const QString &profilePath)
-{
-    if (!profilePath.endsWith(QLatin1String("/hello.lum")))
-        return IOSummary();
-    return helloOutput(helloRanks);
-}
-
 // The instruction classes of the line breakdown and their colours.
 struct InstructionClass
 {
@@ -327,22 +263,11 @@ inline QString instructionOfSample(bool before, int sample)
     return QLatin1String(before ? scalar[at] : vector[at]);
 }
 
-// What the example's generated run needs beyond its stacks: its recorded
-// output, and for the matrix multiplication its line metrics. `sourcePath`
-// is where the example's source lies.
-inline void prepare(const QString &profilePath, const QString &sourcePath,
-                    ProfileGenerator::Options &options)
+// The line metrics of the matrix multiplication's profiles, before its
+// loop's optimisation or after it: the instruction class each sample of a
+// line counts.
+inline void addMmultLineMetrics(ProfileGenerator::Options &options, bool before)
 {
-    options.ioSummary = std::make_shared<const IOSummary>(outputOf(profilePath));
-    const bool before = profilePath.endsWith(QLatin1String("/mmult_c_analysis_Ofast.lum"));
-    if (!before && !profilePath.endsWith(QLatin1String("/mmult_c_optimize_Ofast.lum")))
-        return;
-    // The first build was made in the examples' directory and recorded
-    // its source's full path; the optimised one, made from the root,
-    // records the path below it.
-    if (before)
-        options.stacks.replaceInStrings(QStringLiteral("@examples/mmult.c:"),
-                                        QLatin1Char('@') + sourcePath + QLatin1Char(':'));
     options.lineMetrics.clear();
     for (const InstructionClass &kind : instructionClasses()) {
         const QString id = QLatin1String(kind.id);
@@ -373,15 +298,11 @@ inline void prepare(const QString &profilePath, const QString &sourcePath,
     };
 }
 
-// Puts the example's remarks into its saved document, in place of the
-// empty "compiler_remarks" element our writer leaves; false when the
-// document has no such element.
-inline bool addTo(const QString &profilePath, QByteArray &document)
+// Puts the remarks of the source of that name into the saved document, in
+// place of the empty "compiler_remarks" element our writer leaves; false
+// when the document has no such element.
+inline bool embed(QByteArray &document, const QString &source, const QList<Remark> &remarks)
 {
-    QString source;
-    const QList<Remark> remarks = remarksOf(profilePath, &source);
-    if (remarks.isEmpty())
-        return true;
     const QByteArray empty = "<compiler_remarks/>";
     const int at = document.indexOf(empty);
     if (at < 0)
@@ -390,16 +311,14 @@ inline bool addTo(const QString &profilePath, QByteArray &document)
     return true;
 }
 
-// How long each of the vectorization example's loops took over the 50
-// repeats of a run, in microseconds: the run of each of its four builds,
-// built with its "Built with" line and timed with clock_gettime around each
-// loop in a scratch copy of its source (the median of three runs, on the
-// project's development machine: clang 14.0.6, an otherwise idle x86-64
-// host). The loops take all of the run; the time outside them is below a
-// millisecond. The runs' wall times that testing/exampleruns/
-// vectorization*.txt keep (scripts/measure-examples, on a busier machine)
-// are up to an eighth longer. The fixes vectorise the loops, but the last two loops stream
-// through arrays far larger than the caches and gain nothing: the
+// How each of the vectorization example's loops shares the 50 repeats of
+// a run, in microseconds of a run of each of its four builds, built with
+// its "Built with" line and timed with clock_gettime around each loop in a
+// scratch copy of its source (the median of three runs, clang 14.0.6, an
+// otherwise idle x86-64 host): assumed, as the recording times the whole
+// process only, whose run the loops share (the time outside them is below
+// a millisecond). The fixes vectorise the loops, but the last two loops
+// stream through arrays far larger than the caches and gain nothing: the
 // vectorised scan compares indices at two a step, slower than the scalar
 // loop's conditional moves, and the fixed copy stores every entry.
 struct LoopTimes
@@ -412,17 +331,18 @@ struct LoopTimes
 
 inline LoopTimes vectorizationLoopTimes(int fixes)
 {
-    static const LoopTimes measured[] = {{421000, 380000, 224000, 271000},
-                                         {422000, 179000, 225000, 273000},
-                                         {422000, 179000, 304000, 277000},
-                                         {421000, 188000, 305000, 388000}};
+    const LoopTimes measured[] = {{421000, 380000, 224000, 271000},
+                                  {422000, 179000, 225000, 273000},
+                                  {422000, 179000, 304000, 277000},
+                                  {421000, 188000, 305000, 388000}};
     return measured[qBound(0, fixes, 3)];
 }
 
 // A run of the vectorization example after that many fixes: one process,
-// repeating its four loops 50 times. The second fix puts a line above the
-// second loop, so that the loops after it and main's lines lie a line lower.
-inline ExampleTimeline::Run vectorizationRun(int fixes)
+// repeating its four loops 50 times, as long as its recording's process
+// ran. The second fix puts a line above the second loop, so that the
+// loops after it and main's lines lie a line lower.
+inline ExampleTimeline::Run vectorizationRun(const ExampleRecording::Recording &recording, int fixes)
 {
     using namespace ExampleTimeline;
     const QString file = vectorizationSource(fixes);
@@ -434,15 +354,22 @@ inline ExampleTimeline::Run vectorizationRun(int fixes)
         return frame("main", mainLine + shift) + QLatin1Char(';') + frame(function, line);
     };
     constexpr int repeats = 50;
-    const LoopTimes times = vectorizationLoopTimes(fixes);
+    const LoopTimes shares = vectorizationLoopTimes(fixes);
+    const qint64 parts = shares.fill + shares.reduce + shares.scan + shares.copy;
+    const ExampleRecording::Command &measured = recording.run();
+    const qint64 runUs = measured.process ? ExampleRecording::microseconds(measured.process->wallSeconds) : 0;
     Run run(1);
     run.recordsCalls = false;
     Thread &thread = run.processes[0].main();
     for (int r = 0; r < repeats; ++r) {
-        thread.add(compute(frame("main", 53 + shift), times.fill / repeats));
-        thread.add(compute(called(54, "reduce", 15), times.reduce / repeats));
-        thread.add(compute(called(55, "scan", 37 + shift), times.scan / repeats));
-        thread.add(compute(called(56, "copy", 44 + shift), times.copy / repeats));
+        const qint64 repeatUs = ExampleTimeline::shareOf(runUs, repeats, r);
+        const qint64 fill = repeatUs * shares.fill / parts;
+        const qint64 reduce = repeatUs * shares.reduce / parts;
+        const qint64 scan = repeatUs * shares.scan / parts;
+        thread.add(compute(frame("main", 53 + shift), fill));
+        thread.add(compute(called(54, "reduce", 15), reduce));
+        thread.add(compute(called(55, "scan", 37 + shift), scan));
+        thread.add(compute(called(56, "copy", 44 + shift), repeatUs - fill - reduce - scan));
     }
     // Samples enough that each loop's share of them is its share of the
     // run to a few tenths of a per cent: about five a repeat, a count that
@@ -452,49 +379,60 @@ inline ExampleTimeline::Run vectorizationRun(int fixes)
     return run;
 }
 
-// A run of the hello example with "mpirun -n 4 ./hello", as
-// testing/exampleruns/hello.txt measured it (scripts/measure-examples: each
-// MPI call timed through the profiling interface): MPI_Init takes most of
-// the run, 219 to 225 ms a rank from each process's start, and ends on every
-// rank at once (clock_gettime prints in a scratch copy of the source showed
-// the ranks leave it within a few microseconds of one another), so the
-// model gives every rank its mean; each rank fills its tables and arrays,
-// about a fifth of a millisecond at -O0 by those prints, most of it in the
-// big array, and describes its test structure; the others send their
-// 26-byte greeting to the root in 11 to 17 us, which receives them in rank
-// order, 50 us for the three; MPI_Finalize, called by the exit handler
-// after main returns, takes 46 ms and ends the run together on every rank.
-inline ExampleTimeline::Run helloRun()
+// A run of the hello example with "mpirun -n 4 ./hello": MPI_Init takes
+// most of the run and ends on every rank at once (clock_gettime prints in
+// a scratch copy of the source showed the ranks leave it within a few
+// microseconds of one another), so the model gives every rank the
+// recording's mean; each rank fills its tables and arrays, most of it in
+// the big array, and describes its test structure; the others send their
+// greeting to the root, which receives them in rank order and prints each;
+// MPI_Finalize, called by the exit handler after main returns, ends the run
+// together on every rank. From the recording: MPI_Init and MPI_Finalize
+// (their means), every rank's sends and receives as they took (the root's
+// shared out over them) and the greeting's bytes. Assumed, from those
+// prints (the recording times the calls only): the fills, the description
+// and the sum, about a fifth of a millisecond at -O0, and a print.
+inline ExampleTimeline::Run helloRun(const ExampleRecording::Recording &recording)
 {
     using namespace ExampleTimeline;
+    using ExampleRecording::microseconds;
+    const ExampleRecording::Command &measured = recording.run();
+    const int ranks = int(measured.ranks.size());
     const QString f = QStringLiteral("main@hello.c:%1");
+    const qint64 init = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
+    const qint64 finalize
+            = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
     // Microseconds.
-    const qint64 init = 222000, finalize = 46000;
-    const qint64 fillTables = 10, fillBigArray = 150, describe = 20, sumTo = 20;
-    const qint64 send = 13, receive = 17, print = 3;
-    // "Greetings from process N!" and its terminating zero.
-    const quint64 greeting = 26;
-    Run run(helloRanks);
-    run.ranksPerHost = helloRanks;
+    const qint64 fillTables = 10, fillBigArray = 150, describe = 20, sumTo = 20, print = 3;
+    Run run(ranks);
+    run.ranksPerHost = ranks;
     qint64 end = 0;
-    for (int rank = 0; rank < helloRanks; ++rank) {
+    for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
+        const ExampleRecording::Process &figures = measured.ranks[rank];
+        const auto took = [&figures](const char *function) {
+            return microseconds(figures.calls.value(QLatin1String(function)).seconds);
+        };
         thread.add(mpi(f.arg(118) + QStringLiteral(";MPI_Init"), init, {QStringLiteral("MPI_Init")}));
-        thread.add(mpi(f.arg(120) + QStringLiteral(";MPI_Comm_rank"), 1,
+        thread.add(mpi(f.arg(120) + QStringLiteral(";MPI_Comm_rank"), qMax<qint64>(1, took("MPI_Comm_rank")),
                        {QStringLiteral("MPI_Comm_rank")}));
-        thread.add(mpi(f.arg(121) + QStringLiteral(";MPI_Comm_size"), 1,
+        thread.add(mpi(f.arg(121) + QStringLiteral(";MPI_Comm_size"), qMax<qint64>(1, took("MPI_Comm_size")),
                        {QStringLiteral("MPI_Comm_size")}));
         thread.add(compute(f.arg(123) + QStringLiteral(";fill_tables@hello.c:37"), fillTables));
         thread.add(compute(f.arg(124) + QStringLiteral(";fill_big_array@hello.c:46"), fillBigArray));
         thread.add(compute(f.arg(131) + QStringLiteral(";describe@hello.c:81"), describe));
         thread.add(compute(f.arg(132) + QStringLiteral(";sum_to@hello.c:74"), sumTo));
         if (rank != 0) {
-            thread.add(mpi(f.arg(141) + QStringLiteral(";MPI_Send"), send,
-                           {QStringLiteral("MPI_Send"), 0, -1, greeting, 0}));
+            const ExampleRecording::Calls send = figures.calls.value(QStringLiteral("MPI_Send"));
+            thread.add(mpi(f.arg(141) + QStringLiteral(";MPI_Send"), took("MPI_Send"),
+                           {QStringLiteral("MPI_Send"), 0, -1, send.bytesSent, 0}));
         } else {
-            for (int source = 1; source < helloRanks; ++source) {
-                thread.add(mpi(f.arg(144) + QStringLiteral(";MPI_Recv"), receive,
-                               {QStringLiteral("MPI_Recv"), -1, source, 0, greeting}));
+            const ExampleRecording::Calls receives = figures.calls.value(QStringLiteral("MPI_Recv"));
+            for (int source = 1; source < ranks; ++source) {
+                thread.add(mpi(f.arg(144) + QStringLiteral(";MPI_Recv"),
+                               shareOf(took("MPI_Recv"), ranks - 1, source - 1),
+                               {QStringLiteral("MPI_Recv"), -1, source, 0,
+                                receives.bytesReceived / quint64(ranks - 1)}));
                 thread.add(compute(f.arg(148), print));
             }
         }
@@ -508,17 +446,6 @@ inline ExampleTimeline::Run helloRun()
                                       0, {QStringLiteral("MPI_Finalize")}));
     run.samples = 100;
     return run;
-}
-
-// The model of the run of an example of this kind (null for others).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profilePath)
-{
-    if (profilePath.endsWith(QLatin1String("/hello.lum")))
-        return std::make_shared<const ExampleTimeline::Run>(helloRun());
-    const int fixes = vectorizationFixesOf(profilePath);
-    if (fixes < 0)
-        return nullptr;
-    return std::make_shared<const ExampleTimeline::Run>(vectorizationRun(fixes));
 }
 
 } // namespace ExampleRemarks

@@ -1,0 +1,217 @@
+// Each model of an example program's run is the run its recording holds:
+// for every recording in testing/exampleruns, the model of each command it
+// ran (as that command ran it) makes, on every rank, the calls of every
+// MPI function that the recording counts, moving the bytes it counts, for
+// as long as they took there, sends to each partner what the recording
+// counts of them, and lasts as long as each rank ran, all within the
+// recording's own noise. A model whose lengths were typed in,
+// or a recording measured anew, shows here.
+#include "exampleprofiles/exampleprofiles.h"
+#include "exampleprofiles/recording.h"
+
+#include <QDir>
+#include <QMap>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+// A rank's calls of one function, as a model makes them.
+struct Modelled
+{
+    quint64 calls = 0;
+    quint64 sent = 0;
+    quint64 received = 0;
+    qint64 us = 0;
+};
+
+QMap<QString, Modelled> callsOf(const ExampleTimeline::Run &run, int rank)
+{
+    QMap<QString, Modelled> functions;
+    run.forEachCall(rank, [&functions](const ExampleTimeline::Call &call, qint64 us) {
+        Modelled &modelled = functions[call.function];
+        ++modelled.calls;
+        modelled.sent += call.bytesSent;
+        modelled.received += call.bytesReceived;
+        modelled.us += us;
+    });
+    return functions;
+}
+
+// The noise of a recorded MPI run, from the run itself: how far apart its
+// ranks ended (each rank's run lasts from its process's start to
+// MPI_Finalize's return, which ends on all of them together), and how far
+// apart, for its size, the one call every rank makes alike took
+// (MPI_Init, or MPI_Init_thread).
+struct Noise
+{
+    qint64 spreadUs = 0;
+    double relative = 0;
+};
+
+Noise noiseOf(const ExampleRecording::Command &command)
+{
+    Noise noise;
+    double first = 1e300;
+    double last = 0;
+    double fewest = 1e300;
+    double most = 0;
+    double sum = 0;
+    for (const ExampleRecording::Process &rank : command.ranks) {
+        first = qMin(first, rank.fromStartSeconds);
+        last = qMax(last, rank.fromStartSeconds);
+        const auto init = rank.calls.contains(QStringLiteral("MPI_Init"))
+                ? rank.calls.value(QStringLiteral("MPI_Init"))
+                : rank.calls.value(QStringLiteral("MPI_Init_thread"));
+        fewest = qMin(fewest, init.seconds);
+        most = qMax(most, init.seconds);
+        sum += init.seconds;
+    }
+    if (command.ranks.isEmpty())
+        return noise;
+    noise.spreadUs = ExampleRecording::microseconds(last - first);
+    const double mean = sum / command.ranks.size();
+    noise.relative = mean > 0 ? (most - fewest) / mean : 0;
+    return noise;
+}
+
+// The program whose record names the recording.
+const ExampleProfiles::Program *programOf(const QList<ExampleProfiles::Program> &programs,
+                                          const QString &recording)
+{
+    for (const ExampleProfiles::Program &program : programs)
+        if (program.recording == recording)
+            return &program;
+    return nullptr;
+}
+
+} // namespace
+
+class tst_ExampleModels : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void modelsAreTheirRecordedRuns_data();
+    void modelsAreTheirRecordedRuns();
+};
+
+void tst_ExampleModels::modelsAreTheirRecordedRuns_data()
+{
+    QTest::addColumn<QString>("recording");
+    const QDir runs(ExampleRecording::directory());
+    const QStringList names = runs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    QVERIFY(!names.isEmpty());
+    for (const QString &name : names)
+        QTest::newRow(qPrintable(name)) << QFileInfo(name).completeBaseName();
+}
+
+void tst_ExampleModels::modelsAreTheirRecordedRuns()
+{
+    QFETCH(QString, recording);
+    QString error;
+    const std::optional<ExampleRecording::Recording> measured = ExampleRecording::read(recording, &error);
+    QVERIFY2(measured, qPrintable(error));
+    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
+    const ExampleProfiles::Program *program = programOf(programs, recording);
+    QVERIFY2(program, qPrintable(recording + QStringLiteral(": no example program reads it")));
+    QCOMPARE(program->source, measured->source);
+    QVERIFY2(program->model, qPrintable(recording + QStringLiteral(": its program has no model")));
+    const QList<ExampleTimeline::Run> runs = program->model(*measured);
+    QCOMPARE(runs.size(), measured->commands.size());
+    QStringList faults;
+    for (int c = 0; c < runs.size(); ++c) {
+        const ExampleTimeline::Run &run = runs.at(c);
+        const ExampleRecording::Command &command = measured->commands.at(c);
+        const QString where = QStringLiteral("%1, command %2").arg(recording).arg(c + 1);
+        if (command.ranks.isEmpty()) {
+            // One process: its own clock against the whole command's (the
+            // rounding of the tool that times a command, 10 ms), at least
+            // the millisecond.
+            QVERIFY2(command.process, qPrintable(where));
+            const qint64 wall = ExampleRecording::microseconds(command.process->wallSeconds);
+            const qint64 noise = qMax<qint64>(
+                    1000, ExampleRecording::microseconds(qAbs(command.elapsedSeconds - command.process->wallSeconds)));
+            QCOMPARE(run.ranks(), 1);
+            if (qAbs(run.lengthUs() - wall) > noise)
+                faults << QStringLiteral("%1: lasts %2 us, its process %3 us (noise %4 us)")
+                                  .arg(where)
+                                  .arg(run.lengthUs())
+                                  .arg(wall)
+                                  .arg(noise);
+            continue;
+        }
+        QCOMPARE(run.ranks(), int(command.ranks.size()));
+        const Noise noise = noiseOf(command);
+        // A figure of n calls: the ranks' spread, the clock's microsecond
+        // the model and the recording each round every call to, and the
+        // run's relative noise of the figure.
+        const auto within = [&noise](qint64 modelled, qint64 recorded, quint64 calls) {
+            const double tolerance = double(noise.spreadUs) + 2.0 * double(calls)
+                    + noise.relative * double(recorded);
+            return double(qAbs(modelled - recorded)) <= tolerance;
+        };
+        for (auto it = command.ranks.constBegin(); it != command.ranks.constEnd(); ++it) {
+            const int rank = it.key();
+            const QString at = QStringLiteral("%1, rank %2").arg(where).arg(rank);
+            const QMap<QString, Modelled> modelled = callsOf(run, rank);
+            if (modelled.keys() != it->calls.keys())
+                faults << QStringLiteral("%1: calls %2, recorded %3")
+                                  .arg(at, QStringList(modelled.keys()).join(QLatin1Char(' ')),
+                                       QStringList(it->calls.keys()).join(QLatin1Char(' ')));
+            for (auto call = it->calls.constBegin(); call != it->calls.constEnd(); ++call) {
+                const Modelled model = modelled.value(call.key());
+                const qint64 us = ExampleRecording::microseconds(call->seconds);
+                if (model.calls != call->calls || model.sent != call->bytesSent
+                    || model.received != call->bytesReceived || !within(model.us, us, call->calls))
+                    faults << QStringLiteral("%1 %2: %3 calls, %4 B sent, %5 B received, %6 us; "
+                                             "recorded %7, %8 B, %9 B, %10 us")
+                                      .arg(at, call.key())
+                                      .arg(model.calls)
+                                      .arg(model.sent)
+                                      .arg(model.received)
+                                      .arg(model.us)
+                                      .arg(call->calls)
+                                      .arg(call->bytesSent)
+                                      .arg(call->bytesReceived)
+                                      .arg(us);
+            }
+            // Its point-to-point sends by partner, which the recording times
+            // apart from the functions' totals.
+            QMap<int, Modelled> partners;
+            run.forEachCall(rank, [&partners](const ExampleTimeline::Call &call, qint64 us) {
+                if (call.destination < 0 || !call.bytesSent)
+                    return;
+                Modelled &pair = partners[call.destination];
+                ++pair.calls;
+                pair.sent += call.bytesSent;
+                pair.us += us;
+            });
+            for (auto sends = it->sendsTo.constBegin(); sends != it->sendsTo.constEnd(); ++sends) {
+                const Modelled pair = partners.value(sends.key());
+                const qint64 us = ExampleRecording::microseconds(sends->seconds);
+                if (pair.calls != sends->calls || pair.sent != sends->bytes || !within(pair.us, us, sends->calls))
+                    faults << QStringLiteral("%1 sends to %2: %3 calls, %4 B, %5 us; recorded %6, %7 B, %8 us")
+                                      .arg(at)
+                                      .arg(sends.key())
+                                      .arg(pair.calls)
+                                      .arg(pair.sent)
+                                      .arg(pair.us)
+                                      .arg(sends->calls)
+                                      .arg(sends->bytes)
+                                      .arg(us);
+            }
+            qint64 length = 0;
+            for (const ExampleTimeline::Thread &thread : run.processes.at(rank).threads)
+                length = qMax(length, thread.length());
+            const qint64 ran = ExampleRecording::microseconds(it->fromStartSeconds);
+            if (!within(length, ran, 0))
+                faults << QStringLiteral("%1: lasts %2 us, recorded %3 us").arg(at).arg(length).arg(ran);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join(QLatin1Char('\n'))));
+}
+
+QTEST_GUILESS_MAIN(tst_ExampleModels)
+#include "tst_examplemodels.moc"

@@ -1,0 +1,35 @@
+// Writes the example profiles of the profiler's user-guide pictures and
+// their sources below a source-tree root:
+//   strix-example-profiles <root> [<installation>]
+// The build runs it on the build tree, which a screenshot run started from
+// there takes as its source-tree root, and the install on the install tree.
+// Given an installation, the profiles record their programs and sources
+// below it, wherever they are written.
+
+#include "exampleprofiles/exampleprofiles.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    // The hash tables the profiles are written from list their entries in
+    // an order of their hash seed, which a process picks at random: a fixed
+    // one writes the same files every run.
+    qSetGlobalQHashSeed(0);
+    QCoreApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    QTextStream err(stderr);
+    if (arguments.size() != 2 && arguments.size() != 3) {
+        err << "usage: strix-example-profiles <root> [<installation>]\n";
+        return 2;
+    }
+    QString error;
+    if (!ExampleProfiles::write(arguments.at(1), arguments.value(2), &error)) {
+        err << "could not write the example profiles below " << arguments.at(1) << ": " << error
+            << '\n';
+        return 1;
+    }
+    return 0;
+}
