@@ -387,6 +387,13 @@ bool LUMMainGUI::autoSessionsEnabled() const
     return parser && parser->isInteractive();
 }
 
+void LUMMainGUI::shutdown()
+{
+    if (mExploring)
+        autoSaveSession();
+    MainGUI::shutdown();
+}
+
 void LUMMainGUI::handleProcessForked(const CompactSet<int> &, const QString &)
 {
     Exception error(22006, QStringLiteral("LUM does not follow forks"));
