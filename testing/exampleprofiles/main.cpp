@@ -1,12 +1,14 @@
 // Writes the example profiles of the profiler's user-guide pictures and
-// their sources below a source-tree root:
-//   strix-example-profiles <root>
+// their sources below a root:
+//   strix-example-profiles <root> [<installation>]
 // The build runs it on the build tree, which a screenshot run started from
 // there takes as its source-tree root, and the install on the install tree.
-// Wherever they are written, the profiles record the installation the
-// pictures show them in.
+// The profiles record their programs and sources where they are written, or
+// below the installation when one is named: the folder the root will be
+// once installed (the prefix, where the root is a staging folder below
+// DESTDIR). Wherever the program is installed, they open on their sources;
+// the guide's pictures name the installation they show by the scenes.
 
-#include "screenshots/picturedinstallation.h"
 #include "testing/exampleprofiles.h"
 
 #include <QCoreApplication>
@@ -17,11 +19,12 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
     QTextStream err(stderr);
-    if (arguments.size() != 2) {
-        err << "usage: strix-example-profiles <root>\n";
+    if (arguments.size() != 2 && arguments.size() != 3) {
+        err << "usage: strix-example-profiles <root> [<installation>]\n";
         return 2;
     }
-    if (!ExampleProfiles::write(arguments.at(1), picturedInstallation())) {
+    const QString installation = arguments.size() == 3 ? arguments.at(2) : QString();
+    if (!ExampleProfiles::write(arguments.at(1), installation)) {
         err << "could not write the example profiles below " << arguments.at(1) << '\n';
         return 1;
     }
