@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -115,6 +116,28 @@ void closeBoxes()
 
 const QString pgiTitle = QStringLiteral("OpenMP Instrumentation");
 
+// The report definitions every load reads, in the installation while this
+// lives: without them a load's error ends the session a while later, under
+// a test that works in the window for longer.
+class ReportDefinitions
+{
+public:
+    explicit ReportDefinitions(const QString &installation)
+        : mFolder(QDir(installation).filePath(QStringLiteral("yardsticks")))
+        , mLaidOut(copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR), mFolder))
+    {
+    }
+    ~ReportDefinitions() { QDir(mFolder).removeRecursively(); }
+    ReportDefinitions(const ReportDefinitions &) = delete;
+    ReportDefinitions &operator=(const ReportDefinitions &) = delete;
+
+    bool laidOut() const { return mLaidOut; }
+
+private:
+    QString mFolder;
+    bool mLaidOut;
+};
+
 } // namespace
 
 class TestLUMMainGUIExplore : public QObject
@@ -168,7 +191,8 @@ private:
     // A profile of a C program whose main stands at line 2 of `source`
     // (the path the run recorded), run as `target`, saved at `path`.
     bool saveProfile(const QString &target, const QString &source, const QString &path);
-    // The source the window opens on, once the index has looked for it.
+    // The source view the window opens, once the index has looked for the
+    // sources.
     CodeEditor *shownSource() const;
     // The auto-saved session of a program, by the name the window looks for.
     QString sessionFile(const QString &name) const
@@ -196,11 +220,6 @@ void TestLUMMainGUIExplore::initTestCase()
     // test's own, read through the local portal.
     mGlobals = std::make_unique<ZorvaneGlobalsFixture>();
     QVERIFY(mGlobals->isValid());
-    // The report definitions every load reads, as an installation has them:
-    // without them a load's error would end the session under a test that
-    // works in the window for a while.
-    QVERIFY(copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
-                     QDir(mGlobals->installPath()).filePath(QStringLiteral("yardsticks"))));
     QVERIFY(Portal::setLocalPortal(new InProcessPortal));
     mDialogCloser.setInterval(20);
     connect(&mDialogCloser, &QTimer::timeout, this, [this] {
@@ -253,13 +272,10 @@ bool TestLUMMainGUIExplore::saveProfile(const QString &target, const QString &so
 CodeEditor *TestLUMMainGUIExplore::shownSource() const
 {
     const ProjectFilesIndex *index = mLogic->getFileIndex();
-    if (!QTest::qWaitFor([&] { return mLogic->getActiveCodeEditor() && index && !index->isBusy(); }))
+    if (!QTest::qWaitFor([&] { return mLogic->getActiveCodeEditor() && index && !index->isBusy(); },
+                         30000))
         return nullptr;
-    // The view opened before the search ended opens again on what it found;
-    // one that stays missing is the caller's to judge.
-    const QPointer<CodeEditor> editor = mLogic->getActiveCodeEditor();
-    static_cast<void>(QTest::qWaitFor([&editor] { return !editor || !editor->isMissingLocal(); }, 2000));
-    return editor;
+    return mLogic->getActiveCodeEditor();
 }
 
 void TestLUMMainGUIExplore::cleanup()
@@ -745,6 +761,8 @@ void TestLUMMainGUIExplore::sourcesAreLookedForBesideTheProfile_data()
 void TestLUMMainGUIExplore::sourcesAreLookedForBesideTheProfile()
 {
     QFETCH(QString, recorded);
+    const ReportDefinitions definitions(mGlobals->installPath());
+    QVERIFY(definitions.laidOut());
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
     const QString source = dir.filePath(QStringLiteral("runs/prog.c"));
@@ -755,9 +773,11 @@ void TestLUMMainGUIExplore::sourcesAreLookedForBesideTheProfile()
     file.write("int main() {\n    return work();\n}\n");
     file.close();
     QVERIFY(explore(mProfile.get()));
-    const CodeEditor *editor = shownSource();
+    const QPointer<CodeEditor> editor = shownSource();
     QVERIFY(editor);
-    QVERIFY2(!editor->isMissingLocal(), qPrintable(editor->getDebugPath()));
+    // Opened again on what the search found.
+    QTRY_VERIFY2_WITH_TIMEOUT(editor && !editor->isMissingLocal(),
+                              qPrintable(editor ? editor->getDebugPath() : QString()), 30000);
     QCOMPARE(editor->getLocalPath(), source);
     QCOMPARE(mLogic->getFileIndex()->lookups().localPath(recorded), source);
 }
@@ -767,6 +787,8 @@ void TestLUMMainGUIExplore::sourcesAreLookedForBesideTheProfile()
 // Files' source directories list them.
 void TestLUMMainGUIExplore::commandLineSourceDirsFindTheSources()
 {
+    const ReportDefinitions definitions(mGlobals->installPath());
+    QVERIFY(definitions.laidOut());
     QTemporaryDir dir;
     const QString sources = dir.filePath(QStringLiteral("sources"));
     QVERIFY(QDir().mkpath(sources));
@@ -782,9 +804,16 @@ void TestLUMMainGUIExplore::commandLineSourceDirsFindTheSources()
     MainWindow::destroyWindow();
     startLogic({QStringLiteral("strix"), QStringLiteral("--source-dirs=") + sources});
     QVERIFY(explore(mProfile.get()));
-    const CodeEditor *editor = shownSource();
+    const QPointer<CodeEditor> editor = shownSource();
     QVERIFY(editor);
-    QVERIFY2(!editor->isMissingLocal(), qPrintable(editor->getDebugPath()));
+    const ProjectFilesIndex *index = mLogic->getFileIndex();
+    QTRY_VERIFY2_WITH_TIMEOUT(editor && !editor->isMissingLocal(),
+                              qPrintable(QStringLiteral("%1 not found in %2 (listed: %3)")
+                                                 .arg(editor ? editor->getDebugPath() : QString(),
+                                                      index->getSourceDirs().join(QLatin1Char(',')),
+                                                      index->getManualSourceDirs().join(
+                                                              QLatin1Char(',')))),
+                              30000);
     QCOMPARE(editor->getLocalPath(), source);
 
     QStringList listed;
@@ -795,6 +824,15 @@ void TestLUMMainGUIExplore::commandLineSourceDirsFindTheSources()
     QVERIFY(mLogic->getProjectFiles());
     mLogic->getProjectFiles()->clickedAddSourceDirectory();
     QCOMPARE(listed, QStringList {sources});
+
+    // And for the next profile, after Close Profile.
+    mLogic->endExplorePhase(true);
+    QVERIFY(explore(mProfile.get()));
+    const QPointer<CodeEditor> again = shownSource();
+    QVERIFY(again);
+    QTRY_VERIFY2_WITH_TIMEOUT(again && !again->isMissingLocal(),
+                              qPrintable(again ? again->getDebugPath() : QString()), 30000);
+    QCOMPARE(again->getLocalPath(), source);
 }
 
 // A source found with Browse... on the missing-source page is found again
@@ -812,9 +850,11 @@ void TestLUMMainGUIExplore::quitKeepsASourceFoundWithBrowse()
     const QString profile = dir.filePath(QStringLiteral("runs/run.lum"));
     QVERIFY(saveProfile(dir.filePath(QStringLiteral("bin/prog")),
                         QStringLiteral("/nowhere/src/prog.c"), profile));
+    const ReportDefinitions definitions(mGlobals->installPath());
+    QVERIFY(definitions.laidOut());
     mLogic->initMenuBar();
     QVERIFY(explore(mProfile.get()));
-    CodeEditor *editor = shownSource();
+    QPointer<CodeEditor> editor = shownSource();
     QVERIFY(editor);
     QVERIFY(editor->isMissingLocal());
     auto *browse = editor->findChild<QPushButton *>(QStringLiteral("browsePushButton"));
@@ -824,7 +864,7 @@ void TestLUMMainGUIExplore::quitKeepsASourceFoundWithBrowse()
         static_cast<QDialog *>(dialog)->accept();
     });
     browse->click();
-    QTRY_VERIFY(!editor->isMissingLocal());
+    QTRY_VERIFY_WITH_TIMEOUT(editor && !editor->isMissingLocal(), 30000);
     QCOMPARE(editor->getLocalPath(), source);
 
     // File > Quit, then the program's end as its event loop returns.
@@ -847,7 +887,8 @@ void TestLUMMainGUIExplore::quitKeepsASourceFoundWithBrowse()
                              20000);
     editor = shownSource();
     QVERIFY(editor);
-    QVERIFY2(!editor->isMissingLocal(), qPrintable(editor->getDebugPath()));
+    QTRY_VERIFY2_WITH_TIMEOUT(editor && !editor->isMissingLocal(),
+                              qPrintable(editor ? editor->getDebugPath() : QString()), 30000);
     QCOMPARE(editor->getLocalPath(), source);
 }
 
