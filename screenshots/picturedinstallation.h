@@ -3,8 +3,8 @@
 // Where the guide's pictures show the installation: the product's usual
 // installation directory, as an installed program keeps its examples and
 // test programs. Every picture of both tools names them there, whatever
-// folder the run that made it found them in, and the example profiles
-// record their programs and sources there.
+// folder the run that made it found them in: the scenes name them so, while
+// the example profiles record where they were written or installed.
 
 #include <QString>
 

@@ -186,8 +186,10 @@ void MainGUI::init()
 
 void MainGUI::initProjectFilesIndex()
 {
+    // The command line's source directories from the start: a profile
+    // opened without a session looks there as a debugging session does.
     if (!mProjectFilesIndex)
-        setFileIndex(new ProjectFilesIndex(this));
+        setFileIndex(new ProjectFilesIndex(this, processSourceDirs()));
 }
 
 void MainGUI::initNomenclature()

@@ -131,13 +131,13 @@ QString ProjectFilesIndex::getLocalPath(const QString &debugPath, AddToIndex add
     PortalUtils *utils = portal ? portal->utils() : nullptr;
     if (!utils)
         return QString();
-    const QStringList first = mSourceDirs + mTargetDirs;
+    const QStringList first = searchDirectories();
     const Maybe<QString> found = utils->searchForFile(canonical, first);
     if (found.isValid() && !found.value().isEmpty())
         return found.value();
     if (mBusy) {
         // The listing may add directories meanwhile; search only those.
-        QStringList second = mSourceDirs + mTargetDirs;
+        QStringList second = searchDirectories();
         for (const QString &dir : first)
             second.removeOne(dir);
         if (!second.isEmpty()) {
@@ -294,6 +294,25 @@ void ProjectFilesIndex::addTarget(const QString &target)
     }
 }
 
+void ProjectFilesIndex::addProfileDirectory(const QString &dir)
+{
+    const QString clean = PathString::cleanPath(dir);
+    if (clean.isEmpty() || mProfileDirs.contains(clean))
+        return;
+    mProfileDirs.append(clean);
+    if (!mDebugFiles.isEmpty())
+        scheduleSearchForFilesTask(false);
+}
+
+QStringList ProjectFilesIndex::searchDirectories() const
+{
+    QStringList dirs = mSourceDirs + mTargetDirs;
+    for (const QString &dir : mProfileDirs)
+        if (!dirs.contains(dir))
+            dirs.append(dir);
+    return dirs;
+}
+
 bool ProjectFilesIndex::setManualSourceDirs(const QStringList &dirs, bool recursive)
 {
     if (dirs == mManualSourceDirs && recursive == mRecursiveSourceDirs)
@@ -345,7 +364,7 @@ void ProjectFilesIndex::addDebugFiles(const QSet<QString> &debugPaths)
     if (!mDebugFiles.contains(debugPaths)) {
         mDebugFiles.unite(debugPaths);
         updateInternalCodeDirs(false);
-        if (!mTargetDirs.isEmpty()
+        if ((!mTargetDirs.isEmpty() || !mProfileDirs.isEmpty())
             && (!mListSourceDirsProgress || mListSourceDirsProgress->isFinished()))
             scheduleSearchForFilesTask(false);
         rebuildTreeModel();
@@ -418,6 +437,7 @@ void ProjectFilesIndex::clear(ClearMode mode)
         mDebugFiles.clear();
         mTargets.clear();
         mTargetDirs.clear();
+        mProfileDirs.clear();
     }
     if (mode == ClearAll || mode == ClearDebugInfo || mode == ClearFiles) {
         mAutomaticInternalDirs.clear();

@@ -103,6 +103,10 @@ public:
                                 InternalType type);
     void removeAdditionalLocalFile(QString localPath);
     void addTarget(const QString &target);
+    // The folder a profile was read from: a source that the profile names
+    // relatively, or that is not where it names it, is looked for there
+    // after the targets' folders. Dropped with the targets.
+    void addProfileDirectory(const QString &dir);
     bool setManualSourceDirs(const QStringList &dirs, bool recursive);
     void addSourceDirectory(const QString &dir);
     void setAdditionalSourceDirs(const QStringList &dirs);
@@ -122,6 +126,7 @@ public:
     // The debugger paths of the application's source files, in tree order.
     QStringList getInternalSourcePathsList() const;
     QStringList getTargetDirs() const { return mTargetDirs; }
+    QStringList getProfileDirs() const { return mProfileDirs; }
     void doPostChangeProcessing();
 
     // ---- Application and external code ----
@@ -267,6 +272,9 @@ private:
     // Every file is the application's: the automatic choice takes all
     // directories.
     bool allDirsInternal() const;
+    // Where a search looks: the source directories, the targets' folders,
+    // then the profiles' folders.
+    QStringList searchDirectories() const;
     void updateBusy();
     // Makes the tags worker on mTagsThread and wires it to the index.
     void connectTagsWorker();
@@ -333,6 +341,7 @@ private:
     bool mRecursiveSourceDirs = true;
     QStringList mTargets;
     QStringList mTargetDirs;
+    QStringList mProfileDirs;
     QString mTagsFileName;
     QSet<QString> mFilesInTagsIndex;
     TagsIndex mTagsIndex;

@@ -251,7 +251,7 @@ void ProjectFilesIndex::doBackgroundTask()
     if (mSearchForFilesPending) {
         mSearchForFilesPending = false;
         dropTask(mSearchForFilesProgress);
-        const QStringList searchDirs = mSourceDirs + mTargetDirs;
+        const QStringList searchDirs = searchDirectories();
         if (!searchDirs.isEmpty()) {
             QStringList cachedDebugPaths;
             QStringList cachedLocalPaths;

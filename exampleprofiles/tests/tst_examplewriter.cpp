@@ -32,8 +32,7 @@ bool tst_ExampleWriter::write(const QString &root, QString *why)
 {
     QProcess writer;
     writer.setProcessChannelMode(QProcess::MergedChannels);
-    writer.start(QStringLiteral(EXAMPLE_WRITER),
-                 {root, QStringLiteral(PICTURED_INSTALLATION)});
+    writer.start(QStringLiteral(EXAMPLE_WRITER), {root});
     // Seconds alone; the sanitizer build at full load takes minutes.
     if (!writer.waitForFinished(900000) || writer.exitStatus() != QProcess::NormalExit
         || writer.exitCode() != 0) {

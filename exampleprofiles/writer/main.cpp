@@ -3,8 +3,11 @@
 //   strix-example-profiles <root> [<installation>]
 // The build runs it on the build tree, which a screenshot run started from
 // there takes as its source-tree root, and the install on the install tree.
-// Given an installation, the profiles record their programs and sources
-// below it, wherever they are written.
+// The profiles record their programs and sources where they are written, or
+// below the installation when one is named: the folder the root will be
+// once installed (the prefix, where the root is a staging folder below
+// DESTDIR). Wherever the program is installed, they open on their sources;
+// the guide's pictures name the installation they show by the scenes.
 
 #include "exampleprofiles/exampleprofiles.h"
 

@@ -167,11 +167,14 @@ void LUMMainGUI::init()
     // The current process does not follow stops.
     setAutoSwitchEnabled(false);
 
-    // The index holds the explored profile's files until exploration ends.
+    // The index holds the explored profile's files until exploration ends;
+    // the command line's source directories stay for the next profile.
     mClearIndexAtSessionEnd = false;
     if (ProjectFilesIndex *index = getFileIndex())
-        connect(this, &LUMMainGUI::explorePhaseFinished, index,
-                [index] { index->clear(ProjectFilesIndex::ClearAll); });
+        connect(this, &LUMMainGUI::explorePhaseFinished, index, [this, index] {
+            index->clear(ProjectFilesIndex::ClearAll);
+            index->setManualSourceDirs(processSourceDirs(), true);
+        });
 
     initWorkflow();
 
@@ -385,6 +388,13 @@ bool LUMMainGUI::autoSessionsEnabled() const
         return false;
     const ArgParser *parser = argParser() ? argParser() : ArgParser::commandLine;
     return parser && parser->isInteractive();
+}
+
+void LUMMainGUI::shutdown()
+{
+    if (mExploring)
+        autoSaveSession();
+    MainGUI::shutdown();
 }
 
 void LUMMainGUI::handleProcessForked(const CompactSet<int> &, const QString &)

@@ -241,6 +241,9 @@ public slots:
     // Off when DISABLE_AUTO_SESSIONS is set to anything but a false word,
     // and always in a run without a user.
     bool autoSessionsEnabled() const override;
+    // The program's end keeps the open profile's session, as closing the
+    // profile does: a source found by hand is found again next time.
+    void shutdown() override;
 
     // The run dialog is offered only when no profile file was named as the
     // target.

@@ -91,13 +91,18 @@ bool LUMMainGUI::showExploreWidgets(ProfilerData *data, ProfilerData *baselineDa
         // A Python run's program is its script, named as the run was started:
         // relative to the folder the run was in, where its profile is saved.
         // The sources are looked for beside it, as beside any program.
+        const QString profileFolder = PathString(data->sourceLumFile()).path();
         const QString script = data->pythonRootScriptname();
         if (!script.isEmpty()) {
-            const QString profileFolder = PathString(data->sourceLumFile()).path();
             index->addTarget(PathString::isRelative(script) && !profileFolder.isEmpty()
                                      ? PathString::filePath(profileFolder, script)
                                      : script);
         }
+        // A source named relatively (to the folder its build ran in), or no
+        // longer where the profile names it (a profile kept beside its
+        // sources, moved with them), is looked for beside the profile too.
+        if (!profileFolder.isEmpty())
+            index->addProfileDirectory(profileFolder);
         index->setEntryPointFiles(entryFiles);
         index->addDebugFiles(data->debugFileSet());
         index->addDebugFiles(data->profileFileSet());

@@ -3,19 +3,28 @@
 // The examples named in the window as the guide's pictures show them: in
 // the installation where an installed program keeps them, not in the folder
 // the run found them in. The window titles itself with the loaded profile's
-// path, and the project files name the folders where the index found the
-// sources on disk; while this lives, both name a folder below the one the
-// examples lie in by the installation's path instead. What the window does
-// is unchanged: the index, the editors and the loads keep the real paths.
+// path, the project files name the folders where the index found the
+// sources on disk, and the dialogs that describe a profile (its program
+// details) name the program and the sources it records, where it was
+// written; while this lives, each names a folder below the one the examples
+// lie in by the installation's path instead. What the window does is
+// unchanged: the index, the editors and the loads keep the real paths, and
+// of a dialog only the texts it shows, its labels and read-only text views,
+// are named so.
 
 #include "common/projectfiles/projectfilesmodel.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QLabel>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QTreeView>
 #include <QWidget>
 
@@ -47,6 +56,8 @@ public:
             mWindow->installEventFilter(this);
             retitle();
         }
+        // The dialogs as they come up.
+        qApp->installEventFilter(this);
     }
     ~InstalledPaths() override
     {
@@ -54,6 +65,7 @@ public:
             mFiles->setItemDelegate(mPrevious);
         if (mWindow)
             mWindow->removeEventFilter(this);
+        qApp->removeEventFilter(this);
     }
     InstalledPaths(const InstalledPaths &) = delete;
     InstalledPaths &operator=(const InstalledPaths &) = delete;
@@ -74,11 +86,40 @@ public:
         return text;
     }
 
+    // The labels and read-only text views below the widget, their texts
+    // named so (a text view keeps its formatting).
+    void nameTexts(QWidget *widget) const
+    {
+        for (QLabel *label : widget->findChildren<QLabel *>()) {
+            const QString shown = named(label->text());
+            if (shown != label->text())
+                label->setText(shown);
+        }
+        for (QTextEdit *view : widget->findChildren<QTextEdit *>()) {
+            if (!view->isReadOnly())
+                continue;
+            QTextDocument *document = view->document();
+            for (const QString &from : mFrom)
+                for (QTextCursor found = document->find(from); !found.isNull();
+                     found = document->find(from, found)) {
+                    // A whole folder's path, as named() takes it.
+                    const QChar before = document->characterAt(found.selectionStart() - 1);
+                    const QChar after = document->characterAt(found.selectionEnd());
+                    if (!before.isLetterOrNumber()
+                        && (after == QLatin1Char('/') || after.isNull() || after.isSpace()))
+                        found.insertText(mTo);
+                }
+        }
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == mWindow && event->type() == QEvent::WindowTitleChange)
             retitle();
+        else if (event->type() == QEvent::Show && watched != mWindow && watched->isWidgetType()
+                 && static_cast<QWidget *>(watched)->isWindow())
+            nameTexts(static_cast<QWidget *>(watched));
         return QObject::eventFilter(watched, event);
     }
 

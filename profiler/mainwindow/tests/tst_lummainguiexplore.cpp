@@ -8,12 +8,17 @@
 #include "common/mainwindow/mainwindow.h"
 #include "common/portal/portal.h"
 #include "common/projectfiles/internaldirsdialog.h"
+#include "common/projectfiles/projectfiles.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "common/projectfiles/projectfileslookups.h"
+#include "common/projectfiles/sourcedirectoryselector.h"
+#include "common/qshutdown/qshutdowngroup.h"
 #include "common/tasks/progressobject.h"
+#include "common/widgets/tests/modalanswer.h"
 #include "profiler/categories/multisamplepsvmodelprogress.h"
 #include "profiler/mainwindow/lineinformationwidget.h"
 #include "profiler/mainwindow/loadlumfilepage.h"
+#include "profiler/mainwindow/lumfilemenu.h"
 #include "profiler/mainwindow/spetableswidget.h"
 #include "profiler/session/lumargparser.h"
 #include "profiler/session/lumworkflow.h"
@@ -24,9 +29,10 @@
 #include "shapedprofile.h"
 #include "exampleprofiles/exampleaffinity.h"
 #include "exampleprofiles/examplecommmatrix.h"
-#include "testing/examplerecordings.h"
 #include "exampleprofiles/examplempicalls.h"
+#include "testing/copytree.h"
 #include "testing/envsetting.h"
+#include "testing/examplerecordings.h"
 #include "testing/inprocessportal.h"
 #include "testing/zorvaneglobalsfixture.h"
 
@@ -34,10 +40,13 @@
 #include <QDir>
 #include <QDomElement>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -108,6 +117,28 @@ void closeBoxes()
 
 const QString pgiTitle = QStringLiteral("OpenMP Instrumentation");
 
+// The report definitions every load reads, in the installation while this
+// lives: without them a load's error ends the session a while later, under
+// a test that works in the window for longer.
+class ReportDefinitions
+{
+public:
+    explicit ReportDefinitions(const QString &installation)
+        : mFolder(QDir(installation).filePath(QStringLiteral("yardsticks")))
+        , mLaidOut(copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR), mFolder))
+    {
+    }
+    ~ReportDefinitions() { QDir(mFolder).removeRecursively(); }
+    ReportDefinitions(const ReportDefinitions &) = delete;
+    ReportDefinitions &operator=(const ReportDefinitions &) = delete;
+
+    bool laidOut() const { return mLaidOut; }
+
+private:
+    QString mFolder;
+    bool mLaidOut;
+};
+
 } // namespace
 
 class TestLUMMainGUIExplore : public QObject
@@ -137,6 +168,10 @@ private slots:
     void noGpuHidesBothGpuDocks();
     void busyIndexBehindTheLoadPageIsWaitedFor();
     void pythonScriptIsLookedForBesideTheProfile();
+    void sourcesAreLookedForBesideTheProfile_data();
+    void sourcesAreLookedForBesideTheProfile();
+    void commandLineSourceDirsFindTheSources();
+    void quitKeepsASourceFoundWithBrowse();
     void cancelWhileTheIndexIsBusyEndsTheExploration();
     void gpuWithoutKernelsShowsTheEmptyLabel();
     void lineInformationDockWithLineMetrics_data();
@@ -151,6 +186,15 @@ private slots:
 
 private:
     bool explore(ProfilerData *profile);
+    // A new window logic over the main window, made and started as init()
+    // makes it, reading the command line.
+    void startLogic(const QStringList &arguments);
+    // A profile of a C program whose main stands at line 2 of `source`
+    // (the path the run recorded), run as `target`, saved at `path`.
+    bool saveProfile(const QString &target, const QString &source, const QString &path);
+    // The source view the window opens, once the index has looked for the
+    // sources.
+    CodeEditor *shownSource() const;
     // The auto-saved session of a program, by the name the window looks for.
     QString sessionFile(const QString &name) const
     {
@@ -199,8 +243,12 @@ void TestLUMMainGUIExplore::init()
     mConfigDir = std::make_unique<QTemporaryDir>();
     mConfig = std::make_unique<KIVConfig>(mConfigDir->filePath(QStringLiteral("system")),
                                           mConfigDir->filePath(QStringLiteral("user")));
-    mParser = std::make_unique<LUMArgParser>(QStringList {QStringLiteral("strix")},
-                                             Platform::Other);
+    startLogic({QStringLiteral("strix")});
+}
+
+void TestLUMMainGUIExplore::startLogic(const QStringList &arguments)
+{
+    mParser = std::make_unique<LUMArgParser>(arguments, Platform::Other);
     mParser->parseAll();
     // Docks follow the user's visibility only in a window on screen.
     MainWindow::getWindow()->show();
@@ -208,6 +256,27 @@ void TestLUMMainGUIExplore::init()
     QSignalSpy configured(mLogic.get(), &LUMMainGUI::loadProfilePhaseFinished);
     mLogic->init();
     QTRY_VERIFY(configured.count() > 0);
+}
+
+bool TestLUMMainGUIExplore::saveProfile(const QString &target, const QString &source,
+                                        const QString &path)
+{
+    ProfileGenerator::Options options;
+    options.target = target;
+    options.stacks = QStringList {QStringLiteral("main@%1:2;work@%1:3").arg(source)};
+    options.entries.insert(QStringLiteral("main"), BaseLUMPSVModelItem::Main);
+    mProfile = ProfileGenerator::profile(options);
+    return QDir().mkpath(QFileInfo(path).path())
+            && mProfile->writeToFile(path, ProfilerData::WriteSavedProfile);
+}
+
+CodeEditor *TestLUMMainGUIExplore::shownSource() const
+{
+    const ProjectFilesIndex *index = mLogic->getFileIndex();
+    if (!QTest::qWaitFor([&] { return mLogic->getActiveCodeEditor() && index && !index->isBusy(); },
+                         30000))
+        return nullptr;
+    return mLogic->getActiveCodeEditor();
 }
 
 void TestLUMMainGUIExplore::cleanup()
@@ -676,6 +745,152 @@ void TestLUMMainGUIExplore::pythonScriptIsLookedForBesideTheProfile()
     ProjectFilesIndex *index = mLogic->getFileIndex();
     QVERIFY(index);
     QTRY_COMPARE(index->lookups().localPath(QStringLiteral("././run.py")), script);
+}
+
+void TestLUMMainGUIExplore::sourcesAreLookedForBesideTheProfile_data()
+{
+    QTest::addColumn<QString>("recorded");
+    // As a build that ran in the profile's folder names it.
+    QTest::newRow("relative") << QStringLiteral("prog.c");
+    // Moved with its profile from where the run had it.
+    QTest::newRow("moved") << QStringLiteral("/nowhere/src/prog.c");
+}
+
+// A source the profile names relatively, or that is gone from where it
+// names it, is found beside the profile, though its program's folder does
+// not hold it.
+void TestLUMMainGUIExplore::sourcesAreLookedForBesideTheProfile()
+{
+    QFETCH(QString, recorded);
+    const ReportDefinitions definitions(mGlobals->installPath());
+    QVERIFY(definitions.laidOut());
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("bin")));
+    const QString source = dir.filePath(QStringLiteral("runs/prog.c"));
+    QVERIFY(saveProfile(dir.filePath(QStringLiteral("bin/prog")), recorded,
+                        dir.filePath(QStringLiteral("runs/run.lum"))));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("int main() {\n    return work();\n}\n");
+    file.close();
+    QVERIFY(explore(mProfile.get()));
+    const QPointer<CodeEditor> editor = shownSource();
+    QVERIFY(editor);
+    // Opened again on what the search found.
+    QTRY_VERIFY2_WITH_TIMEOUT(editor && !editor->isMissingLocal(),
+                              qPrintable(editor ? editor->getDebugPath() : QString()), 30000);
+    QCOMPARE(editor->getLocalPath(), source);
+    QCOMPARE(mLogic->getFileIndex()->lookups().localPath(recorded), source);
+}
+
+// The command line's source directories are where a profile opened
+// without a debugging session looks for its sources too, and the Project
+// Files' source directories list them.
+void TestLUMMainGUIExplore::commandLineSourceDirsFindTheSources()
+{
+    const ReportDefinitions definitions(mGlobals->installPath());
+    QVERIFY(definitions.laidOut());
+    QTemporaryDir dir;
+    const QString sources = dir.filePath(QStringLiteral("sources"));
+    QVERIFY(QDir().mkpath(sources));
+    const QString source = sources + QStringLiteral("/prog.c");
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("int main() {\n    return work();\n}\n");
+    file.close();
+    QVERIFY(saveProfile(dir.filePath(QStringLiteral("bin/prog")),
+                        QStringLiteral("/nowhere/src/prog.c"),
+                        dir.filePath(QStringLiteral("runs/run.lum"))));
+    mLogic.reset();
+    MainWindow::destroyWindow();
+    startLogic({QStringLiteral("strix"), QStringLiteral("--source-dirs=") + sources});
+    QVERIFY(explore(mProfile.get()));
+    const QPointer<CodeEditor> editor = shownSource();
+    QVERIFY(editor);
+    const ProjectFilesIndex *index = mLogic->getFileIndex();
+    QTRY_VERIFY2_WITH_TIMEOUT(editor && !editor->isMissingLocal(),
+                              qPrintable(QStringLiteral("%1 not found in %2 (listed: %3)")
+                                                 .arg(editor ? editor->getDebugPath() : QString(),
+                                                      index->getSourceDirs().join(QLatin1Char(',')),
+                                                      index->getManualSourceDirs().join(
+                                                              QLatin1Char(',')))),
+                              30000);
+    QCOMPARE(editor->getLocalPath(), source);
+
+    QStringList listed;
+    answerNextModal<SourceDirectorySelector>(this, [&listed](SourceDirectorySelector *selector) {
+        listed = selector->getDirectories();
+        selector->reject();
+    });
+    QVERIFY(mLogic->getProjectFiles());
+    mLogic->getProjectFiles()->clickedAddSourceDirectory();
+    QCOMPARE(listed, QStringList {sources});
+
+    // And for the next profile, after Close Profile.
+    mLogic->endExplorePhase(true);
+    QVERIFY(explore(mProfile.get()));
+    const QPointer<CodeEditor> again = shownSource();
+    QVERIFY(again);
+    QTRY_VERIFY2_WITH_TIMEOUT(again && !again->isMissingLocal(),
+                              qPrintable(again ? again->getDebugPath() : QString()), 30000);
+    QCOMPARE(again->getLocalPath(), source);
+}
+
+// A source found with Browse... on the missing-source page is found again
+// when the program is started anew after File > Quit, as after Close
+// Profile.
+void TestLUMMainGUIExplore::quitKeepsASourceFoundWithBrowse()
+{
+    QTemporaryDir dir;
+    const QString source = dir.filePath(QStringLiteral("elsewhere/prog.c"));
+    QVERIFY(QDir().mkpath(QFileInfo(source).path()));
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("int main() {\n    return work();\n}\n");
+    file.close();
+    const QString profile = dir.filePath(QStringLiteral("runs/run.lum"));
+    QVERIFY(saveProfile(dir.filePath(QStringLiteral("bin/prog")),
+                        QStringLiteral("/nowhere/src/prog.c"), profile));
+    const ReportDefinitions definitions(mGlobals->installPath());
+    QVERIFY(definitions.laidOut());
+    mLogic->initMenuBar();
+    QVERIFY(explore(mProfile.get()));
+    QPointer<CodeEditor> editor = shownSource();
+    QVERIFY(editor);
+    QVERIFY(editor->isMissingLocal());
+    auto *browse = editor->findChild<QPushButton *>(QStringLiteral("browsePushButton"));
+    QVERIFY(browse);
+    answerNextModal<QFileDialog>(this, [&source](QFileDialog *dialog) {
+        chooseFileInDialog(dialog, source);
+        static_cast<QDialog *>(dialog)->accept();
+    });
+    browse->click();
+    QTRY_VERIFY_WITH_TIMEOUT(editor && !editor->isMissingLocal(), 30000);
+    QCOMPARE(editor->getLocalPath(), source);
+
+    // File > Quit, then the program's end as its event loop returns.
+    QVERIFY(mLogic->lumFileMenu());
+    mLogic->lumFileMenu()->quitAction()->trigger();
+    QShutdownGroup group;
+    group.add(mLogic.get());
+    QSignalSpy finished(&group, qOverload<>(&QShutdownGroup::shutdownFinished));
+    group.shutdownOnce(false);
+    QTRY_VERIFY(!finished.isEmpty());
+    mLogic.reset();
+    mProfile.reset();
+    MainWindow::destroyWindow();
+
+    // Started again, the same profile opens on the source found before.
+    startLogic({QStringLiteral("strix")});
+    QVERIFY(mLogic->loadProfileFile(profile, QString()));
+    QTRY_VERIFY_WITH_TIMEOUT(mLogic->inExplorePhase()
+                                     && !mLogic->profilerDataSelection()->isBuilding(),
+                             20000);
+    editor = shownSource();
+    QVERIFY(editor);
+    QTRY_VERIFY2_WITH_TIMEOUT(editor && !editor->isMissingLocal(),
+                              qPrintable(editor ? editor->getDebugPath() : QString()), 30000);
+    QCOMPARE(editor->getLocalPath(), source);
 }
 
 void TestLUMMainGUIExplore::cancelWhileTheIndexIsBusyEndsTheExploration()

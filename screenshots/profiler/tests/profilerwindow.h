@@ -111,15 +111,14 @@ struct ProfilerWindow
     // The examples, the report definitions and the colour schemes below
     // the root, as an installation has them, beside its folders of
     // programs and libraries, which the window looks for and does not
-    // use here: the profiles record the installation the guide's pictures
-    // show, so that every picture names one path whatever folder the tree
-    // lies in.
+    // use here: the profiles written as the build and the install write
+    // them, recording where they lie.
     static bool writeTree(const QString &root)
     {
         const QDir tree(root);
         return tree.mkpath(QStringLiteral("bin")) && tree.mkpath(QStringLiteral("lib"))
                 && tree.mkpath(QStringLiteral("libexec"))
-                && ExampleProfiles::write(root, picturedInstallation())
+                && ExampleProfiles::write(root)
                 && copyTree(QStringLiteral(YARDSTICKS_SOURCE_DIR),
                             QDir(root).filePath(QStringLiteral("yardsticks")))
                 && copyTree(QStringLiteral(STYLES_SOURCE_DIR),
@@ -134,14 +133,13 @@ struct ProfilerWindow
     }
     // A copy of the shared installation below the root that its window may
     // change: its files writable, and the profiles naming their programs
-    // and sources in the copy, as if written there, so that the window
-    // finds the sources beside the program a profile records.
+    // and sources in the copy, as if written there.
     static bool copyShared(const QString &root)
     {
         const QString tree = sharedTree();
         if (tree.isEmpty())
             return false;
-        const QByteArray from = picturedInstallation().toUtf8() + '/';
+        const QByteArray from = QDir::cleanPath(tree).toUtf8() + '/';
         const QByteArray to = QDir::cleanPath(root).toUtf8() + '/';
         QDirIterator it(tree, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {

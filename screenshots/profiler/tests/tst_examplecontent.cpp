@@ -15,6 +15,7 @@
 
 #include "common/editor/codeeditor.h"
 #include "common/editor/codeviewcontainer.h"
+#include "common/mainwindow/featuredockwidget.h"
 #include "common/projectfiles/projectfilesindex.h"
 #include "profiler/categories/multisamplepsvmodelrootitem.h"
 #include "profiler/affinity/threadaffinitydata.h"
@@ -33,6 +34,8 @@
 #include "profiler/views/model/fileprofilemodel.h"
 #include "profiler/views/instructionsperlinedatamodel.h"
 #include "profiler/views/lineinformationpanel.h"
+#include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
 #include "report/render/yardstick.h"
 #include "exampleprofiles/commandlines.h"
 #include "exampleprofiles/examplecomparison.h"
@@ -40,8 +43,10 @@
 #include "exampleprofiles/exampleremarks.h"
 #include "exampleprofiles/exampleslow.h"
 #include "testing/examplerecordings.h"
+#include "testing/shownsources.h"
 
 #include <QDialog>
+#include <QDockWidget>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -549,15 +554,33 @@ void tst_ExampleContent::everyWrittenProfile()
 
 void tst_ExampleContent::opensBesideItsSource_data()
 {
-    everyWrittenProfile();
+    // The profiles the build wrote into its own tree, as a user of the
+    // build finds them: not copies of the test's own.
+    QTest::addColumn<QString>("profile");
+    const QDir built(QStringLiteral(STRIX_BUILD_TREE));
+    QStringList profiles;
+    for (const char *folder : {"examples", "kivdocs", "lum"}) {
+        QDirIterator it(built.filePath(QLatin1String(folder)), {QStringLiteral("*.lum")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            profiles << built.relativeFilePath(it.next());
+    }
+    profiles.sort();
+    QVERIFY2(profiles.contains(QStringLiteral("examples/slow.lum")),
+             "the build wrote no example profiles");
+    for (const QString &profile : qAsConst(profiles))
+        QTest::newRow(qPrintable(profile)) << profile;
 }
 
 // A run records where its program starts, so the window opens no page of
-// missing debugging information beside the source it shows.
+// missing debugging information beside the source it shows; the source
+// the build laid out with the profile is found where it lies, in the
+// source view and in the stacks.
 void tst_ExampleContent::opensBesideItsSource()
 {
     QFETCH(QString, profile);
-    QVERIFY(load(mWindow->path(profile)));
+    const QDir built(QStringLiteral(STRIX_BUILD_TREE));
+    QVERIFY(load(built.filePath(profile)));
     QStringList tabs;
     for (const CodeViewContainer *view :
          MainWindow::getWindow()->findChildren<CodeViewContainer *>())
@@ -567,19 +590,46 @@ void tst_ExampleContent::opensBesideItsSource()
              qPrintable(tabs.join(QLatin1Char('|'))));
     const ProfilerData *data = mWindow->logic->profilerDataSelection()->currentProfilerData();
     QVERIFY(!data->entryFunctionPositions().isEmpty());
-    // The source it opens on, where the examples have it, is found wherever
-    // the profile is kept, not asked for on the missing-source page.
+    // The sources the build laid out, by file name.
+    QSet<QString> laidOut;
+    for (const char *folder : {"examples", "kivdocs", "lum"}) {
+        QDirIterator it(built.filePath(QLatin1String(folder)), QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            laidOut.insert(QFileInfo(it.next()).fileName());
+    }
     const CodeEditor *editor = mWindow->logic->getActiveCodeEditor();
     QVERIFY(editor);
-    bool laidOut = false;
-    for (const char *folder : {"examples", "kivdocs", "lum"}) {
-        QDirIterator it(mWindow->path(QLatin1String(folder)),
-                        {QFileInfo(editor->getDebugPath()).fileName()}, QDir::Files,
-                        QDirIterator::Subdirectories);
-        laidOut = laidOut || it.hasNext();
-    }
-    if (laidOut)
-        QTRY_VERIFY2(!editor->isMissingLocal(), qPrintable(editor->getDebugPath()));
+    if (!laidOut.contains(QFileInfo(editor->getDebugPath()).fileName()))
+        return;
+    // The source it opens on is the build's own, not asked for on the
+    // missing-source page.
+    QTRY_VERIFY2(!editor->isMissingLocal(), qPrintable(editor->getDebugPath()));
+    QVERIFY2(editor->getLocalPath().startsWith(built.path() + QLatin1Char('/')),
+             qPrintable(editor->getLocalPath()));
+    // The stacks the window shows read the lines of the sources laid out,
+    // none of them "not found".
+    LUMMainGUI *gui = mWindow->logic.get();
+    const LUMParallelStackView *stacks = nullptr;
+    const std::pair<QDockWidget *, LUMParallelStackView *> views[] = {
+            {gui->threadStacksDock(), gui->pthreadStacks()},
+            {gui->mainThreadOnlyStacksDock(), gui->mainThreadStacks()},
+            {gui->ompStacksDock(), gui->ompStacks()}};
+    for (const auto &[dock, view] : views)
+        if (!stacks && dock && view && dock->isEnabled())
+            stacks = view;
+    QVERIFY(stacks && stacks->model());
+    const QSet<QString> lines = shownsources::linesOf(editor->getLocalPath());
+    shownsources::Cells cells;
+    // Named once the index has found the sources.
+    static_cast<void>(QTest::qWaitFor(
+            [&] {
+                cells = shownsources::read(stacks->model(), laidOut, lines);
+                return cells.missing.isEmpty() && cells.sourceLines > 0;
+            },
+            10000));
+    QVERIFY2(cells.missing.isEmpty(), qPrintable(cells.missing.join(QLatin1Char('\n'))));
+    QVERIFY(cells.sourceLines > 0);
 }
 
 void tst_ExampleContent::framesNameStatementsOfTheirFunctions_data()
@@ -603,8 +653,10 @@ void tst_ExampleContent::framesNameStatementsOfTheirFunctions()
     const QStringList text = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
     const QString name = QFileInfo(source).fileName();
 
-    // The tree opensBesideItsSource's load showed, or this load's.
-    const QString path = mWindow->path(profile);
+    // The tree opensBesideItsSource's load of the build's profile showed,
+    // or this load's.
+    const QString built = QDir(QStringLiteral(STRIX_BUILD_TREE)).filePath(profile);
+    const QString path = mShownFrames.contains(built) ? built : mWindow->path(profile);
     if (!mShownFrames.contains(path))
         QVERIFY(load(path));
     const auto shown = mShownFrames.constFind(path);
