@@ -1,5 +1,6 @@
 #include "screenshots/screenshots.h"
 
+#include "common/mainwindow/idlelabel.h"
 #include "common/mainwindow/mainwindow.h"
 #include "common/protocol/exception.h"
 #include "common/qshutdown/qshutdowngroup.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QPainter>
@@ -42,6 +44,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QSet>
+#include <QStatusBar>
 #include <QStringList>
 #include <QStyleOption>
 #include <QTableView>
@@ -650,6 +653,18 @@ QPixmap Screenshots::capture(QWidget *widget, bool shrink, bool limitWidth, cons
         const QSize smallest = widget->minimumSizeHint();
         widget->resize((size.width() + smallest.width()) / 2, smallest.height());
         settleWindowSize(widget);
+    }
+    // A main window's status message is pictured whole or the scene fails:
+    // the bar cuts it mid-word where its permanent widgets begin.
+    if (auto *window = qobject_cast<QMainWindow *>(widget)) {
+        const QStatusBar *bar = window->findChild<QStatusBar *>(QString(), Qt::FindDirectChildrenOnly);
+        if (bar && bar->isVisible() && !bar->currentMessage().isEmpty()
+            && (area.isNull() || area.intersects(QRect(bar->mapTo(window, QPoint()), bar->size())))
+            && IdleLabel::messageStart + bar->fontMetrics().horizontalAdvance(bar->currentMessage())
+                   > IdleLabel::messageEnd(bar))
+            throw SceneFailure(QStringLiteral("the status bar cuts its message \"%1\" at %2 px")
+                                   .arg(bar->currentMessage())
+                                   .arg(IdleLabel::messageEnd(bar)));
     }
     QPixmap picture;
     if (beforeGrab)

@@ -14,14 +14,79 @@
 
 #include <QCoreApplication>
 #include <QHelpEvent>
+#include <QLayout>
 #include <QMenuBar>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QToolTip>
+
+#include <algorithm>
 
 IdleLabel::IdleLabel(QWidget *parent, MainGUI *logic)
     : QLabel(parent)
     , mLogic(logic)
 {
+}
+
+void IdleLabel::giveWayToMessagesOf(QStatusBar *bar)
+{
+    if (mBar)
+        mBar->removeEventFilter(this);
+    mBar = bar;
+    if (!bar)
+        return;
+    bar->installEventFilter(this);
+    connect(bar, &QStatusBar::messageChanged, this, &IdleLabel::fitBesideMessage);
+    fitBesideMessage();
+}
+
+bool IdleLabel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The bar lays its widgets out as it takes the resize, after the filter.
+    if (watched == mBar && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &IdleLabel::fitBesideMessage, Qt::QueuedConnection);
+    return QLabel::eventFilter(watched, event);
+}
+
+void IdleLabel::fitBesideMessage()
+{
+    if (!mBar)
+        return;
+    const QString message = mBar->currentMessage();
+    if (message.isEmpty()) {
+        if (mGivingWay) {
+            mGivingWay = false;
+            show();
+        }
+        return;
+    }
+    const int needed = mBar->fontMetrics().horizontalAdvance(message);
+    const int spacing = mBar->layout() ? mBar->layout()->spacing() : 0;
+    // Shown again, the label takes its width and a spacing from the room;
+    // 12 px more keep it from coming back for a message it would cut.
+    const int labelRoom = sizeHint().width() + std::max(spacing, 0);
+    const int end = messageEnd(mBar, this);
+    if (!mGivingWay && isVisible()) {
+        if (x() > messageStart && needed > std::min(end, x() - 2) - messageStart) {
+            mGivingWay = true;
+            hide();
+        }
+    } else if (mGivingWay && needed + 12 <= end - labelRoom - messageStart) {
+        mGivingWay = false;
+        show();
+    }
+}
+
+int IdleLabel::messageEnd(const QStatusBar *bar, const QWidget *without)
+{
+    int end = bar->width() - 12;
+    for (const QWidget *child :
+         bar->findChildren<const QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child != without && child->isVisible() && !qobject_cast<const QSizeGrip *>(child)
+            && child->x() > messageStart)
+            end = std::min(end, child->x() - 2);
+    }
+    return end;
 }
 
 bool IdleLabel::event(QEvent *event)
@@ -79,6 +144,7 @@ void MainGUI::initIdleDisplay()
     mIdleLabel->setObjectName(QStringLiteral("IdleDisplay"));
     mIdleLabel->setText(tr("Ready"));
     mWindow.statusBar()->addPermanentWidget(mIdleLabel, 0);
+    mIdleLabel->giveWayToMessagesOf(mWindow.statusBar());
     showVersionInIdleText();
     connect(BackgroundTaskManager::getInstance(), &BackgroundTaskManager::statusTextChanged, this,
             &MainGUI::updateBackgroundWorkStatus, Qt::QueuedConnection);

@@ -1,0 +1,129 @@
+// The status bar's idle label stands aside while the bar's message needs
+// its room, and comes back once the message fits beside it or is gone.
+#include "common/mainwindow/idlelabel.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QtTest>
+
+class tst_IdleLabel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void standsAsideForAMessage_data();
+    void standsAsideForAMessage();
+    void comesBackWhenTheMessageFits();
+};
+
+namespace {
+
+const QString LongMessage = QStringLiteral(
+    "Showing data from 14,400 samples taken over 16 processes (900 per process, each "
+    "representing ~ 20 ms wallclock time)");
+const QString Version = QStringLiteral("Tavrel Strix 26.1");
+
+struct Window
+{
+    QMainWindow window;
+    IdleLabel *label = new IdleLabel(&window, nullptr);
+    QLabel *other = new QLabel(QStringLiteral("Connected to: host"), &window);
+
+    // room: how much wider the window is than the long message and the
+    // other permanent widget need.
+    explicit Window(int room)
+    {
+        label->setText(Version);
+        window.statusBar()->addPermanentWidget(label, 0);
+        window.statusBar()->addPermanentWidget(other, 0);
+        label->giveWayToMessagesOf(window.statusBar());
+        window.resize(widthFor(room), 300);
+        window.show();
+    }
+
+    int widthFor(int room)
+    {
+        return bar()->fontMetrics().horizontalAdvance(LongMessage) + other->sizeHint().width()
+               + room;
+    }
+
+    // Room for the label beside the long message, or for half of it.
+    int withLabel() { return label->sizeHint().width() + 120; }
+    int withoutLabel() { return label->sizeHint().width() / 2 + 40; }
+
+    QStatusBar *bar() { return window.statusBar(); }
+
+    // The end of the room the bar writes its message in: 2 px before its
+    // first permanent widget shown.
+    int messageEnd()
+    {
+        QWidget *first = label->isVisible() ? static_cast<QWidget *>(label) : other;
+        return first->x() - 2;
+    }
+
+    bool messageWhole()
+    {
+        return 6 + bar()->fontMetrics().horizontalAdvance(bar()->currentMessage())
+               <= messageEnd();
+    }
+};
+
+} // namespace
+
+void tst_IdleLabel::standsAsideForAMessage_data()
+{
+    QTest::addColumn<bool>("roomForTheLabel");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("long message, narrow window") << false << LongMessage << false;
+    QTest::newRow("long message, wide window") << true << LongMessage << true;
+    QTest::newRow("short message") << false << QStringLiteral("Ready") << true;
+}
+
+void tst_IdleLabel::standsAsideForAMessage()
+{
+    QFETCH(bool, roomForTheLabel);
+    QFETCH(QString, message);
+    QFETCH(bool, shown);
+    Window window(0);
+    const int width = window.widthFor(roomForTheLabel ? window.withLabel() : window.withoutLabel());
+    window.window.resize(width, 300);
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QTRY_COMPARE(window.bar()->width(), width);
+    window.bar()->showMessage(message);
+    QTRY_VERIFY(window.messageWhole());
+    QCOMPARE(window.label->isVisible(), shown);
+    QVERIFY(window.other->isVisible());
+    window.bar()->clearMessage();
+    QTRY_VERIFY(window.label->isVisible());
+}
+
+void tst_IdleLabel::comesBackWhenTheMessageFits()
+{
+    Window window(0);
+    const int narrow = window.widthFor(window.withoutLabel());
+    window.window.resize(narrow, 300);
+    QVERIFY(QTest::qWaitForWindowExposed(&window.window));
+    QTRY_COMPARE(window.bar()->width(), narrow);
+    window.bar()->showMessage(LongMessage);
+    QTRY_VERIFY(!window.label->isVisible());
+    // Wider, the message leaves the label its room again.
+    window.window.resize(window.widthFor(window.withLabel()), 300);
+    QTRY_VERIFY(window.label->isVisible());
+    QTRY_VERIFY(window.messageWhole());
+    // Narrower again, it stands aside again.
+    window.window.resize(narrow, 300);
+    QTRY_VERIFY(!window.label->isVisible());
+    QTRY_VERIFY(window.messageWhole());
+    // A label its owner hid stays hidden.
+    window.bar()->clearMessage();
+    QTRY_VERIFY(window.label->isVisible());
+    window.label->hide();
+    window.bar()->showMessage(QStringLiteral("Ready"));
+    window.bar()->clearMessage();
+    QVERIFY(!window.label->isVisible());
+}
+
+QTEST_MAIN(tst_IdleLabel)
+#include "tst_idlelabel.moc"
