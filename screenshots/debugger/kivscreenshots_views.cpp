@@ -75,6 +75,7 @@
 #include <QToolBar>
 #include <QToolTip>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <QVector>
 #include <QWindow>
@@ -1632,7 +1633,18 @@ void KIVScreenshots::disassembly()
     window->symbolChanged(QStringLiteral("sweep1d"));
     window->disassembly(sweep1dListing());
     window->show();
-    QCoreApplication::processEvents();
+    settleWindowSize(window.get());
+    // As high as whole rows fill: the listing's long operands scroll
+    // sideways, and the scroll bar would stand across a last row cut.
+    auto *listing = childField<QTreeWidget>(window.get(), "instructionsTreeWidget");
+    const QRect first = listing->topLevelItemCount() > 0
+                            ? listing->visualItemRect(listing->topLevelItem(0))
+                            : QRect();
+    if (first.height() > 0) {
+        window->resize(window->width(),
+                       window->height() - listing->viewport()->height() % first.height());
+        settleWindowSize(window.get());
+    }
     takeScreenshot(window.get(), QStringLiteral("kiv_disassembly_dialog.png"), false, true, QRect(),
                    true);
 }

@@ -112,7 +112,22 @@ void tst_DisassemblyScene::window()
     QStringList rows;
     QString function;
     bool current = true;
+    // The listing as it was pictured: its lowest row's rectangle and the
+    // viewport's height (above the sideways scroll bar).
+    QRect lowest;
+    int viewportHeight = 0;
 
+    Screenshots::setPictureWatch([&](const QString &name, const QSize &, double) {
+        if (name != QLatin1String("kiv_disassembly_dialog.png"))
+            return;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<DisassemblyWindow *>(widget);
+            if (auto *tree = dialog ? dialog->findChild<QTreeWidget *>() : nullptr) {
+                viewportHeight = tree->viewport()->height();
+                lowest = tree->visualItemRect(tree->itemAt(0, viewportHeight - 1));
+            }
+        }
+    });
     QCOMPARE(
         runScenes(
             script, QStringLiteral("disassembly"), nullptr,
@@ -130,11 +145,13 @@ void tst_DisassemblyScene::window()
                                     + QLatin1Char('|') + item->text(3));
                     }
                     current = tree->currentItem() != nullptr;
+
                     function
                         = dialog->findChild<QLineEdit *>(QStringLiteral("symbolLineEdit"))->text();
                 }
             }),
         0);
+    Screenshots::setPictureWatch({});
 
     QCOMPARE(rows.size(), 208);
     QCOMPARE(rows.at(18), QStringLiteral("<+73>|ba 00 00 00 00|mov\t$0x0,%edx"));
@@ -147,6 +164,9 @@ void tst_DisassemblyScene::window()
     QCOMPARE(QColor(picture.pixel(0, 0)), QColor(49, 76, 102));
     QCOMPARE(QColor(picture.pixel(2, 3)), QColor(85, 152, 215));
     QCOMPARE(picture.width(), 722);
+    // The last row shown is whole: it ends where the listing does.
+    QVERIFY(lowest.isValid());
+    QCOMPARE(lowest.bottom(), viewportHeight - 1);
 }
 
 SCENE_TEST_MAIN(tst_DisassemblyScene)
