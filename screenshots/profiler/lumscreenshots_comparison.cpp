@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QDockWidget>
+#include <QLabel>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
@@ -468,8 +469,21 @@ void LUMScreenshots::ncclAllMetrics()
     panel->showMetric(QStringLiteral("nccl_collective_op_duration"));
     panel->showMetric(QStringLiteral("nccl_p2p_op_duration"));
     // The two rows are the picture's subject: the dock no wider than the
-    // guide's page shows readably, the run's summary giving up the end of
-    // the sampling's start rather than the window growing for it.
+    // guide's page shows readably, the run's summary without the sampling's
+    // start rather than the window growing for it (there is no room left
+    // for any of its value, and its caption alone would say nothing).
+    auto *sampled = Screenshots::childField<QLabel>(window, "LUMMainGUI::mSampledFromLabel");
+    struct ShownBack
+    {
+        QPointer<QWidget> widget;
+        bool shown;
+        ~ShownBack()
+        {
+            if (widget)
+                widget->setVisible(shown);
+        }
+    } sampledBack {sampled, sampled->isVisibleTo(sampled->parentWidget())};
+    sampled->hide();
     settlePicture(window);
     readableMetricsDock();
     settlePicture(window);

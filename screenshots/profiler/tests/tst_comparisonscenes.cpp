@@ -16,6 +16,7 @@
 #include "common/editor/codeviewcontainer.h"
 #include "common/startup/branding.h"
 #include "common/utils/syscalls.h"
+#include "common/widgets/elidedlabel.h"
 #include "profiler/analysis/gui/compareprofilesdialog.h"
 #include "profiler/analysis/lumdiffdata.h"
 #include "profiler/mainwindow/lineinformationwidget.h"
@@ -583,12 +584,19 @@ void tst_ComparisonScenes::ncclPanelAsHighAsItsRows()
     const int least = panel()->minimumHeight();
     WindowState during;
     // The run's summary, with the program's name, whole as the picture is
-    // taken; the sampling's start beside it may give up its end.
+    // taken; the sampling's start beside it shows some of its value, or is
+    // not shown.
     const WindowFaultsInPictures summary({QStringLiteral("lum_gpu_nccl_metrics.png")},
                                          [](QWidget *shown) {
         auto *bar = shown->findChild<QWidget *>(QStringLiteral("LUMMainGUI::mSummaryBar"));
         if (!bar || !bar->isVisible())
             return QStringLiteral("no summary bar");
+        auto *sampled = bar->findChild<ElidedLabel *>(QStringLiteral("LUMMainGUI::mSampledFromLabel"));
+        const QString caption = QStringLiteral("Sampled from: ");
+        if (sampled && sampled->isVisible() && !sampled->text().isEmpty()
+            && (sampled->elidedText().size() <= caption.size() + 1
+                || !sampled->elidedText().startsWith(caption)))
+            return QStringLiteral("the sampling's start as \"%1\"").arg(sampled->elidedText());
         for (QLabel *label : bar->findChildren<QLabel *>())
             if (label->isVisible() && label->text().startsWith(QStringLiteral("Profiled: ")))
                 return label->sizeHint().width() <= label->width()
