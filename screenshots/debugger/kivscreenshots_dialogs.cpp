@@ -1344,6 +1344,8 @@ void KIVScreenshots::logbook()
         tree->expandItem(QStringLiteral("Process paused"));
         tree->expandSecondLevelItem(QStringLiteral("Process paused"), QStringLiteral("Locals"));
         tree->resize(900, 700);
+        // Its frame titled as the logbook window titles one logbook.
+        tree->setWindowTitle(QStringLiteral("Logbook View"));
         takeScreenshot(tree, QStringLiteral("kiv_logbook_example_debug_session.png"), false, true,
                        QRect(), true);
     }

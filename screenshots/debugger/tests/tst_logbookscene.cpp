@@ -58,6 +58,8 @@ QStringList shown(const LogbookWidget *widget)
 struct ShownLogbooks
 {
     QStringList session;
+    // The title the session's picture frames it with.
+    QString sessionTitle;
     QStringList left;
     QStringList right;
     // The files the panes name.
@@ -88,8 +90,10 @@ struct ShownLogbooks
                 } else if (auto *tree = qobject_cast<LogbookWidget *>(widget)) {
                     // The scene's own view's, a window of its own: not the
                     // main window's logbook.
-                    if (tree->isWindow())
+                    if (tree->isWindow()) {
                         session = shown(tree);
+                        sessionTitle = tree->windowTitle();
+                    }
                 }
             }
         };
@@ -218,6 +222,8 @@ void tst_LogbookScene::madeUpExamplesLeaveThePicturesAlone()
         QVERIFY2(containsPart(logbooks.session, QLatin1String(part)), part);
     QVERIFY2(containsPart(logbooks.session, QStringLiteral("Process paused")),
              qPrintable(logbooks.session.join(QLatin1Char('\n'))));
+    // Framed as the logbook window frames one logbook.
+    QCOMPARE(logbooks.sessionTitle, QStringLiteral("Logbook View"));
     QVERIFY2(logbooks.session.last().startsWith(QLatin1String("Process paused"))
                  && logbooks.session.last().endsWith(QLatin1String(" / Locals")),
              qPrintable(logbooks.session.join(QLatin1Char('\n'))));
