@@ -176,8 +176,8 @@ void LUMScreenshots::compilerRemarkAnnotations()
         throw SceneFailure(tr("lum_compiler_remark_annotations.png: there is no source view"));
     // The text cursor shown steadily at the line, whichever window an
     // earlier scene left active.
-    // The lines in view end inside the picture.
-    fitWindowToSourceLines(mMainWindow, editor->getBaseEditor(), 0, [this] { waitFor(0); });
+    // The lines in view end inside the picture, the last one whole.
+    fitWindowToSourceLines(mMainWindow, editor->getBaseEditor(), 1, [this] { waitFor(0); });
     const EditorFocus focus(editor->getBaseEditor());
     takeScreenshot(view, QStringLiteral("lum_compiler_remark_annotations.png"), false, true,
                    QRect(), true);

@@ -157,8 +157,8 @@ void LUMScreenshots::speSourceCodeGlyphs()
             document->documentLayout()->blockBoundingRect(block);
         QCoreApplication::processEvents();
     }
-    // The lines in view end inside the picture.
-    fitWindowToSourceLines(mMainWindow, editor->getBaseEditor(), 0, [this] { waitFor(0); });
+    // The lines in view end inside the picture, the last one whole.
+    fitWindowToSourceLines(mMainWindow, editor->getBaseEditor(), 1, [this] { waitFor(0); });
     takeScreenshot(editor->parentWidget(), QStringLiteral("lum_spe_sourcecode_glyphs.png"), false,
                    true, QRect(), true);
 }

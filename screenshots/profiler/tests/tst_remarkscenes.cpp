@@ -91,6 +91,8 @@ struct WindowState
     QString tip;
     // How much the source view lacks to show its lines in view whole.
     int sourceWidthMissing = 0;
+    // And to show its last line in view whole.
+    int sourceHeightMissing = 0;
 };
 
 WindowState windowState(ProfilerWindow &window, int row)
@@ -103,6 +105,7 @@ WindowState windowState(ProfilerWindow &window, int row)
         state.line = editor->getLine();
         state.editorPath = editor->getLocalPath();
         state.sourceWidthMissing = widthMissingForLinesInView(editor->getBaseEditor());
+        state.sourceHeightMissing = heightMissingForLines(editor->getBaseEditor(), 1);
         if (row >= 0)
             state.tip = tipText(window, row);
         if (editor->remarksModel() && row >= 0) {
@@ -369,11 +372,15 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
     QVERIFY(during.remarks);
     QCOMPARE(during.line, 214);
     QVERIFY(!during.kind.isEmpty());
-    // As high as the remark pictures' window; wider where the lines in
-    // view need it, so that they end inside the picture.
-    QCOMPARE(during.size.height(), 745);
+    // As high as the remark pictures' window, and taller by less than a
+    // line where its last line in view needs it whole; wider where the
+    // lines in view need it, so that they end inside the picture.
+    QVERIFY2(during.size.height() >= 745 && during.size.height() < 745 + 25,
+             qPrintable(QString::number(during.size.height())));
     QVERIFY(during.size.width() >= 1280);
     QVERIFY2(during.sourceWidthMissing <= 0, qPrintable(QString::number(during.sourceWidthMissing)));
+    QVERIFY2(during.sourceHeightMissing <= 0,
+             qPrintable(QString::number(during.sourceHeightMissing)));
     const QImage picture(mDir->filePath(QStringLiteral("lum_compiler_remark_annotations.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= 805);

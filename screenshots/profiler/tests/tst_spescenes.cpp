@@ -202,9 +202,13 @@ void tst_SpeScenes::pictures()
         if (scene != QLatin1String("speSourceCodeGlyphs"))
             QVERIFY2(grabbed.width() <= qMax(qMax(1200, smallest.width()), wholeLines + 2),
                      qPrintable(QStringLiteral("%1 for %2").arg(grabbed.width()).arg(wholeLines)));
+        // The source view's window taller by less than a line for its last
+        // line whole.
+        const int lineRoom = scene == QLatin1String("speSourceCodeGlyphs") ? 24 : 0;
         if (scene != QLatin1String("speTablesTreeView")
             && scene != QLatin1String("speWarningMessages"))
-            QVERIFY(grabbed.height() <= qMax(800, smallest.height()));
+            QVERIFY2(grabbed.height() <= qMax(800, smallest.height()) + lineRoom,
+                     qPrintable(QString::number(grabbed.height())));
     }
     QCOMPARE(main->size(), LUMScreenshots::runWindowSize());
 }
@@ -313,6 +317,7 @@ void tst_SpeScenes::sourceViewAtTheHotLine()
     bool column = false;
     int columnWidth = -1;
     int widthMissing = -1;
+    int heightMissing = -1;
     const auto watch = profilerscenes::untilWritten(
             QStringLiteral("lum_spe_sourcecode_glyphs.png"), [&] {
                 CodeEditor *editor = window.logic->getActiveCodeEditor();
@@ -326,6 +331,7 @@ void tst_SpeScenes::sourceViewAtTheHotLine()
                 column = base->lineAnnotationModel(LUMCodeEditor::SpeColumn);
                 columnWidth = base->lineAnnotationWidth(LUMCodeEditor::SpeColumn);
                 widthMissing = widthMissingForLinesInView(base);
+                heightMissing = heightMissingForLines(base, 1);
             });
     QVERIFY2(run(window, QStringLiteral("speSourceCodeGlyphs"), &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
@@ -336,8 +342,9 @@ void tst_SpeScenes::sourceViewAtTheHotLine()
     // The SPE column is there for the whole run's SPE table.
     QVERIFY(column);
     QVERIFY(columnWidth > 0);
-    // The lines in view end inside the picture.
+    // The lines in view end inside the picture, the last one not cut.
     QVERIFY2(widthMissing <= 0, qPrintable(QString::number(widthMissing)));
+    QVERIFY2(heightMissing <= 0, qPrintable(QString::number(heightMissing)));
 }
 
 void tst_SpeScenes::runDialogShowsSpeAsAvailable()
