@@ -238,8 +238,8 @@ inline bool writes(const QString &command)
 constexpr qint64 startUs = 500;
 constexpr qint64 finishUs = 500;
 // A stage's cooling of the rows from its own, one rank alone (the mean
-// over the stages, timed by the monotonic clock in a scratch copy: the
-// recording times the calls, not the lines between them).
+// over the stages, timed by the monotonic clock in a scratch copy), for the
+// balanced run and a recording perf did not sample.
 constexpr qint64 stageUs = 26;
 // The balanced run (assumed, no machine at hand had a core for every
 // rank): a step's spread as one rank alone takes it (timed as the stage
@@ -281,6 +281,29 @@ inline QList<QPair<int, double>> spreadLines(const ExampleRecording::Command &co
         lines << qMakePair(108, 1.0);
     return lines;
 }
+
+// perf's samples of the command's spread and of each of its stages (none
+// where perf did not sample it).
+struct Sampled
+{
+    quint64 spread = 0;
+    QVector<quint64> stages = QVector<quint64>(12, 0);
+    quint64 stagesTotal = 0;
+};
+
+inline Sampled sampled(const ExampleRecording::Command &command)
+{
+    Sampled found;
+    const QString file = QStringLiteral("fire.c");
+    for (const quint64 count : command.samplesOf(file, QStringLiteral("spread")))
+        found.spread += count;
+    for (int stage = 0; stage < 12; ++stage) {
+        for (const quint64 count : command.samplesOf(file, QStringLiteral("fire_step_%1").arg(stage + 1)))
+            found.stages[stage] += count;
+        found.stagesTotal += found.stages.at(stage);
+    }
+    return found;
+}
 } // namespace Fire
 
 // A run of that kind, its figures from that command of the recording (the
@@ -302,10 +325,11 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
     const bool output = Fire::writes(measured.line);
     const int steps = int(measured.ranks.value(0).calls.value(QStringLiteral("MPI_Sendrecv")).calls);
     const QList<QPair<int, double>> spreadLines = Fire::spreadLines(measured);
+    const Fire::Sampled sampled = Fire::sampled(measured);
     Run run(Fire::ranks);
     run.recordsMatrix = true;
     run.matrixBuckets = ExampleCommMatrix::buckets;
-    run.samples = 400;
+    run.samples = 1000;
     const auto mean = [&measured](const char *function) {
         return microseconds(ExampleRecording::meanSeconds(measured, QLatin1String(function)));
     };
@@ -338,20 +362,33 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         const qint64 fileUs = took("MPI_File_open") + took("MPI_File_set_view")
                 + took("MPI_File_write_all") + took("MPI_File_close");
         // What the recorded steps computed: the run less its calls, its start
-        // and its end.
-        qint64 spreadUs = recordedSteps
-                ? (microseconds(figures.wallSeconds) - initUs - reduceUs - took("MPI_Finalize")
-                   - took("MPI_Sendrecv") - took("MPI_Allreduce") - took("MPI_Bcast")
-                   - took("MPI_Barrier") - took("MPI_Comm_rank") - took("MPI_Comm_size") - fileUs
-                   - Fire::startUs - Fire::finishUs)
-                                / recordedSteps
-                        - Fire::stageUs
-                : 0;
+        // and its end, shared between the spread and the stages as perf's
+        // samples of them share it (as the stage's assumed length leaves it
+        // where perf did not sample).
+        const qint64 computedUs
+                = qMax<qint64>(0, microseconds(figures.wallSeconds) - initUs - reduceUs - took("MPI_Finalize")
+                                          - took("MPI_Sendrecv") - took("MPI_Allreduce") - took("MPI_Bcast")
+                                          - took("MPI_Barrier") - took("MPI_Comm_rank")
+                                          - took("MPI_Comm_size") - fileUs - Fire::startUs - Fire::finishUs);
+        qint64 spreadUs = recordedSteps ? computedUs / recordedSteps - Fire::stageUs : 0;
+        QVector<qint64> stageUs(12, Fire::stageUs);
+        if (recordedSteps && sampled.spread > 0) {
+            const double all = double(sampled.spread + sampled.stagesTotal);
+            spreadUs = qint64(double(computedUs) * double(sampled.spread) / all / double(recordedSteps) + 0.5);
+            for (int stage = 0; stage < 12; ++stage) {
+                const qint64 runs = (recordedSteps - stage + 11) / 12;
+                stageUs[stage] = runs ? qint64(double(computedUs) * double(sampled.stages.at(stage)) / all
+                                                       / double(runs)
+                                               + 0.5)
+                                      : 0;
+            }
+        }
         if (kind == Fire::Kind::Balanced) {
             initUs = mean("MPI_Init");
             reduceUs = allreduceUs = bcastUs = barrierUs = Fire::balancedCollectiveUs;
             sendrecvUs = Fire::balancedSendrecvUs;
             spreadUs = Fire::balancedSpreadUs;
+            stageUs.fill(Fire::stageUs);
         }
         const int row = rank / 4;
         const int column = rank % 4;
@@ -450,7 +487,7 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
             // A stage's cooling, the fourth line of its five.
             thread.add(compute(step.arg(QStringLiteral("fire_step_%1").arg(stage))
                                        .arg(121 + 5 * stage),
-                               Fire::stageUs));
+                               stageUs.at(stage - 1)));
             if (k % 20 == 0) {
                 Call sum = moving("MPI_Allreduce");
                 thread.add(mpi(f.arg(47) + QStringLiteral(";MPI_Allreduce"), allreduceUs, sum));
