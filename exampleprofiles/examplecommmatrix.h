@@ -329,6 +329,8 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
     Run run(Fire::ranks);
     run.recordsMatrix = true;
     run.matrixBuckets = ExampleCommMatrix::buckets;
+    // Enough samples that each of the twelve stages, a few thousandths of
+    // the run each, is sampled on some rank.
     run.samples = 1000;
     const auto mean = [&measured](const char *function) {
         return microseconds(ExampleRecording::meanSeconds(measured, QLatin1String(function)));
