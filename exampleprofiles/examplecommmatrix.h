@@ -196,18 +196,20 @@ inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
 // one of the twelve stages; it sums what burns every 20 steps by
 // MPI_Allreduce, takes the wind from rank 0 every 200 by MPI_Bcast, meets
 // the others every 400 in MPI_Barrier and, with FIRE_OUTPUT set, writes its
-// tile's heat at steps 0 and 1000. At the end it reduces its totals onto
+// tile's heat every 1000 steps. At the end it reduces its totals onto
 // rank 0.
 //
-// The pictures show runs of 1200 steps: the baseline,
-// `mpirun -n 16 ./fire 1200`, and the I/O run,
-// `FIRE_OUTPUT=heat.out mpirun -n 16 ./fire 1200`, on 15 cores, where a
-// rank that loses its core holds its neighbours up and the ranks of the
-// grid's middle, with four neighbours, wait longest for their halos. Each
-// rank's figures are its recording's (a run of the program's default
-// steps): MPI_Init, MPI_Reduce and MPI_Finalize as they took, a step's
-// trade with each partner, and its spread, collectives and barrier as a
-// step took them there.
+// The pictures show the runs measure-examples records after the source's
+// own: the baseline, `mpirun -n 16 ./fire 1200`, and the I/O run,
+// `FIRE_OUTPUT=heat.out mpirun -n 16 ./fire 1200`, on one host of fewer
+// cores than ranks, where a rank that loses its core holds its neighbours
+// up and the ranks of the grid's middle, with four neighbours, wait
+// longest for their halos. Each rank's figures are its command's: the
+// steps (its trades), every call as long as it took there and moving the
+// bytes it moved, a step's trade with each partner, the bytes its process
+// wrote beyond the baseline's (Open MPI's collective write leaves the
+// writing to a few ranks), and its spread, split over the lines of
+// spread() as perf sampled them in that run.
 //
 // The balanced run is the same program with a core for every rank, which
 // the machine it was measured on did not have: the model gives every rank
@@ -217,34 +219,28 @@ namespace Fire {
 // The baseline run, the run that writes its heat and the balanced run.
 enum class Kind { Baseline, Io, Balanced };
 constexpr int ranks = 16;
-// The steps the pictured runs take.
-constexpr int steps = 1200;
-constexpr quint64 haloBytes = 512 * 4;
-constexpr quint64 heatBytes = 514 * 514 * 4;
+// The commands of the pictured runs, as the recording holds them.
+inline QString baselineCommand()
+{
+    return QStringLiteral("mpirun -n 16 ./fire 1200");
+}
+inline QString outputCommand()
+{
+    return QStringLiteral("FIRE_OUTPUT=heat.out mpirun -n 16 ./fire 1200");
+}
+// Whether a command of the recording writes the heat.
+inline bool writes(const QString &command)
+{
+    return command.contains(QLatin1String("FIRE_OUTPUT="));
+}
 // Assumed: the tile's fuel and fire lit, and the totals of its cells, which
 // the recording does not time apart from the steps (they run once).
 constexpr qint64 startUs = 500;
 constexpr qint64 finishUs = 500;
 // A stage's cooling of the rows from its own, one rank alone (the mean
-// over the stages, timed by the monotonic clock in a scratch copy: the
-// recording times the calls, not the lines between them).
+// over the stages, timed by the monotonic clock in a scratch copy), for the
+// balanced run and a recording perf did not sample.
 constexpr qint64 stageUs = 26;
-// The file calls of the I/O run, which no recording holds yet: a rank's
-// MPI_File_open, MPI_File_set_view (both snapshots), MPI_File_write_all
-// (both) and MPI_File_close, timed by the interposer in a run of 1200
-// steps on the same machine.
-struct FileCalls
-{
-    qint64 open, setView, writeAll, close;
-};
-inline const FileCalls fileCalls[] = {
-        {6830, 244, 81629, 4072}, {6811, 266, 5113, 1773},  {6833, 260, 6892, 2933},
-        {6820, 219, 9401, 3028},  {5070, 288, 7109, 4827},  {6443, 288, 14835, 3739},
-        {4927, 281, 14692, 4535}, {6807, 271, 12179, 5108}, {6830, 242, 62018, 6183},
-        {6809, 271, 22708, 4164}, {6833, 258, 22584, 2017}, {6808, 230, 24586, 4173},
-        {5911, 227, 15350, 9319}, {6438, 257, 20691, 5916}, {5785, 201, 21012, 5410},
-        {6806, 159, 22920, 5902}};
-static_assert(std::size(fileCalls) == ranks, "the file calls of every rank");
 // The balanced run (assumed, no machine at hand had a core for every
 // rank): a step's spread as one rank alone takes it (timed as the stage
 // is), and calls that wait for nothing but their transfer, from the ring's
@@ -252,6 +248,10 @@ static_assert(std::size(fileCalls) == ranks, "the file calls of every rank");
 constexpr qint64 balancedSpreadUs = 1189;
 constexpr qint64 balancedSendrecvUs = 4;
 constexpr qint64 balancedCollectiveUs = 15;
+// The share of spread()'s samples a line needs to show in the model: the
+// lines perf found it on now and then (its brace, its loops' tests) stay
+// out, so that the stacks' rows of insignificant calls are the stages.
+constexpr double shownLineShare = 0.02;
 
 // The calls of a run of that many steps: one trade a step, a sum every 20,
 // the wind every 200, a barrier every 400.
@@ -259,22 +259,79 @@ constexpr qint64 calls(int steps, int every)
 {
     return (steps + every - 1) / every;
 }
+
+// The lines of spread() that perf sampled in the command, with their
+// shares of its samples (those of at least `shownLineShare`, summing to 1);
+// line 108, the assignment, alone where the command was not sampled.
+inline QList<QPair<int, double>> spreadLines(const ExampleRecording::Command &command)
+{
+    const QMap<int, quint64> samples = command.samplesOf(QStringLiteral("fire.c"), QStringLiteral("spread"));
+    quint64 all = 0;
+    for (const quint64 count : samples)
+        all += count;
+    quint64 shown = 0;
+    for (const quint64 count : samples)
+        if (double(count) >= shownLineShare * double(all))
+            shown += count;
+    QList<QPair<int, double>> lines;
+    for (auto it = samples.constBegin(); it != samples.constEnd(); ++it)
+        if (shown && double(it.value()) >= shownLineShare * double(all))
+            lines << qMakePair(it.key(), double(it.value()) / double(shown));
+    if (lines.isEmpty())
+        lines << qMakePair(108, 1.0);
+    return lines;
+}
+
+// perf's samples of the command's spread and of each of its stages (none
+// where perf did not sample it).
+struct Sampled
+{
+    quint64 spread = 0;
+    QVector<quint64> stages = QVector<quint64>(12, 0);
+    quint64 stagesTotal = 0;
+};
+
+inline Sampled sampled(const ExampleRecording::Command &command)
+{
+    Sampled found;
+    const QString file = QStringLiteral("fire.c");
+    for (const quint64 count : command.samplesOf(file, QStringLiteral("spread")))
+        found.spread += count;
+    for (int stage = 0; stage < 12; ++stage) {
+        for (const quint64 count : command.samplesOf(file, QStringLiteral("fire_step_%1").arg(stage + 1)))
+            found.stages[stage] += count;
+        found.stagesTotal += found.stages.at(stage);
+    }
+    return found;
+}
 } // namespace Fire
 
-// A run of `steps` steps of that kind, its figures from the recording.
+// A run of that kind, its figures from that command of the recording (the
+// pictured command of its kind when none is given); an empty run when the
+// recording holds no such command.
 inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording, Fire::Kind kind,
-                                    int steps = Fire::steps)
+                                    const ExampleRecording::Command *command = nullptr)
 {
     using namespace ExampleTimeline;
     using ExampleRecording::microseconds;
-    const ExampleRecording::Command &measured = recording.run();
+    const ExampleRecording::Command *baseline = recording.commandOf(Fire::baselineCommand());
+    if (!command)
+        command = kind == Fire::Kind::Io ? recording.commandOf(Fire::outputCommand()) : baseline;
+    if (!command)
+        return Run(0);
+    const ExampleRecording::Command &measured = *command;
     const QString f = QStringLiteral("main@fire.c:%1");
     const QString step = f.arg(45) + QStringLiteral(";%1@fire.c:%2");
-    const bool output = kind == Fire::Kind::Io;
+    const bool output = Fire::writes(measured.line);
+    const int steps = int(measured.ranks.value(0).calls.value(QStringLiteral("MPI_Sendrecv")).calls);
+    const QList<QPair<int, double>> spreadLines = Fire::spreadLines(measured);
+    const Fire::Sampled sampled = Fire::sampled(measured);
     Run run(Fire::ranks);
     run.recordsMatrix = true;
     run.matrixBuckets = ExampleCommMatrix::buckets;
-    run.samples = 400;
+    // Enough samples that each of the twelve stages, a few thousandths of
+    // the run each, is sampled on some rank.
+    run.samples = 1000;
     const auto mean = [&measured](const char *function) {
         return microseconds(ExampleRecording::meanSeconds(measured, QLatin1String(function)));
     };
@@ -288,6 +345,13 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         const auto calls = [&figures](const char *function) {
             return qint64(figures.calls.value(QLatin1String(function)).calls);
         };
+        // A call of the function, moving what one of the rank's calls of
+        // it moved on the mean.
+        const auto moving = [&figures](const char *function) {
+            const ExampleRecording::Calls recorded = figures.calls.value(QLatin1String(function));
+            const quint64 n = qMax<quint64>(1, recorded.calls);
+            return Call {QLatin1String(function), -1, -1, recorded.bytesSent / n, recorded.bytesReceived / n};
+        };
         // A step of the recorded run, and its calls, each as long as the
         // recorded calls took on the mean.
         const qint64 recordedSteps = calls("MPI_Sendrecv");
@@ -297,21 +361,36 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         qint64 allreduceUs = each(took("MPI_Allreduce"), calls("MPI_Allreduce"));
         qint64 bcastUs = each(took("MPI_Bcast"), calls("MPI_Bcast"));
         qint64 barrierUs = each(took("MPI_Barrier"), calls("MPI_Barrier"));
+        const qint64 fileUs = took("MPI_File_open") + took("MPI_File_set_view")
+                + took("MPI_File_write_all") + took("MPI_File_close");
         // What the recorded steps computed: the run less its calls, its start
-        // and its end.
-        qint64 spreadUs = recordedSteps
-                ? (microseconds(figures.wallSeconds) - initUs - reduceUs - took("MPI_Finalize")
-                   - took("MPI_Sendrecv") - took("MPI_Allreduce") - took("MPI_Bcast")
-                   - took("MPI_Barrier") - took("MPI_Comm_rank") - took("MPI_Comm_size")
-                   - Fire::startUs - Fire::finishUs)
-                                / recordedSteps
-                        - Fire::stageUs
-                : 0;
+        // and its end, shared between the spread and the stages as perf's
+        // samples of them share it (as the stage's assumed length leaves it
+        // where perf did not sample).
+        const qint64 computedUs
+                = qMax<qint64>(0, microseconds(figures.wallSeconds) - initUs - reduceUs - took("MPI_Finalize")
+                                          - took("MPI_Sendrecv") - took("MPI_Allreduce") - took("MPI_Bcast")
+                                          - took("MPI_Barrier") - took("MPI_Comm_rank")
+                                          - took("MPI_Comm_size") - fileUs - Fire::startUs - Fire::finishUs);
+        qint64 spreadUs = recordedSteps ? computedUs / recordedSteps - Fire::stageUs : 0;
+        QVector<qint64> stageUs(12, Fire::stageUs);
+        if (recordedSteps && sampled.spread > 0) {
+            const double all = double(sampled.spread + sampled.stagesTotal);
+            spreadUs = qint64(double(computedUs) * double(sampled.spread) / all / double(recordedSteps) + 0.5);
+            for (int stage = 0; stage < 12; ++stage) {
+                const qint64 runs = (recordedSteps - stage + 11) / 12;
+                stageUs[stage] = runs ? qint64(double(computedUs) * double(sampled.stages.at(stage)) / all
+                                                       / double(runs)
+                                               + 0.5)
+                                      : 0;
+            }
+        }
         if (kind == Fire::Kind::Balanced) {
             initUs = mean("MPI_Init");
             reduceUs = allreduceUs = bcastUs = barrierUs = Fire::balancedCollectiveUs;
             sendrecvUs = Fire::balancedSendrecvUs;
             spreadUs = Fire::balancedSpreadUs;
+            stageUs.fill(Fire::stageUs);
         }
         const int row = rank / 4;
         const int column = rank % 4;
@@ -339,6 +418,11 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
                                                     recordedSteps - partnerCalls);
             }
         }
+        // A halo's bytes, as the rank's trades to a partner moved them.
+        quint64 haloBytes = 0;
+        for (const ExampleRecording::Sends &sends : figures.sendsTo)
+            if (sends.calls)
+                haloBytes = sends.bytes / sends.calls;
         // A rank waits in its halo trades as long as its run did, but not
         // alike each step: its waits differ from step to step as the
         // measured runs' did (their longest trade took ten times the mean).
@@ -369,8 +453,13 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
                     trades[last[side]] = qMax<qint64>(0, trades.at(last[side]) + sideUs[side] * counts[side]
                                                              - given[side]);
         }
-        const Fire::FileCalls files = Fire::fileCalls[rank];
-        const int snapshots = output ? (steps + 999) / 1000 : 0;
+        const qint64 snapshots = calls("MPI_File_write_all");
+        // What the rank's process wrote beyond the baseline run's process
+        // (its output and MPI's own files), a snapshot's share each write.
+        const quint64 baselineWrote = baseline ? baseline->ranks.value(rank).writeBytes : 0;
+        const quint64 heatBytes = snapshots && figures.writeBytes > baselineWrote
+                ? (figures.writeBytes - baselineWrote) / quint64(snapshots)
+                : 0;
 
         Thread &thread = run.processes[rank].main();
         thread.add(mpi(f.arg(37) + QStringLiteral(";MPI_Init"), initUs, {QStringLiteral("MPI_Init")}));
@@ -379,52 +468,60 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         thread.add(mpi(f.arg(39) + QStringLiteral(";start@fire.c:220;MPI_Comm_size"),
                        qMax<qint64>(1, took("MPI_Comm_size")), {QStringLiteral("MPI_Comm_size")}));
         thread.add(compute(f.arg(39) + QStringLiteral(";start@fire.c:237"), Fire::startUs));
+        qint64 snapshot = 0;
         for (int k = 0; k < steps; ++k) {
             const int side = k % 4;
             thread.add(mpi(step.arg(QStringLiteral("exchange_halo")).arg(85)
                                    + QStringLiteral(";MPI_Sendrecv"),
                            trades.at(k),
                            {QStringLiteral("MPI_Sendrecv"), to[side], from[side],
-                            to[side] < 0 ? 0 : Fire::haloBytes,
-                            from[side] < 0 ? 0 : Fire::haloBytes}));
-            thread.add(compute(step.arg(QStringLiteral("spread")).arg(108), spreadUs));
+                            to[side] < 0 ? 0 : haloBytes, from[side] < 0 ? 0 : haloBytes}));
+            // The spread, over its lines as perf found them.
+            qint64 spreadGiven = 0;
+            for (int l = 0; l < spreadLines.size(); ++l) {
+                const qint64 us = l + 1 == spreadLines.size()
+                        ? spreadUs - spreadGiven
+                        : qint64(double(spreadUs) * spreadLines.at(l).second + 0.5);
+                spreadGiven += us;
+                thread.add(compute(step.arg(QStringLiteral("spread")).arg(spreadLines.at(l).first), us));
+            }
             const int stage = k % 12 + 1;
             // A stage's cooling, the fourth line of its five.
             thread.add(compute(step.arg(QStringLiteral("fire_step_%1").arg(stage))
                                        .arg(121 + 5 * stage),
-                               Fire::stageUs));
-            if (k % 20 == 0)
-                thread.add(mpi(f.arg(47) + QStringLiteral(";MPI_Allreduce"), allreduceUs,
-                               {QStringLiteral("MPI_Allreduce"), -1, -1, 8, 8}));
+                               stageUs.at(stage - 1)));
+            if (k % 20 == 0) {
+                Call sum = moving("MPI_Allreduce");
+                thread.add(mpi(f.arg(47) + QStringLiteral(";MPI_Allreduce"), allreduceUs, sum));
+            }
             if (k % 200 == 0)
-                thread.add(mpi(f.arg(50) + QStringLiteral(";MPI_Bcast"), bcastUs,
-                               {QStringLiteral("MPI_Bcast"), -1, -1, rank == 0 ? 4u : 0u,
-                                rank == 0 ? 0u : 4u}));
+                thread.add(mpi(f.arg(50) + QStringLiteral(";MPI_Bcast"), bcastUs, moving("MPI_Bcast")));
             if (k % 400 == 0)
                 thread.add(mpi(f.arg(53) + QStringLiteral(";MPI_Barrier"), barrierUs,
                                {QStringLiteral("MPI_Barrier")}));
             if (output && k % 1000 == 0) {
                 if (k == 0)
-                    thread.add(mpi(f.arg(56) + QStringLiteral(";MPI_File_open"), files.open,
+                    thread.add(mpi(f.arg(56) + QStringLiteral(";MPI_File_open"), took("MPI_File_open"),
                                    {QStringLiteral("MPI_File_open")}));
                 const QString write = f.arg(58) + QStringLiteral(";write_heat@fire.c:%1");
                 thread.add(mpi(write.arg(192) + QStringLiteral(";MPI_File_set_view"),
-                               each(files.setView, snapshots), {QStringLiteral("MPI_File_set_view")}));
+                               shareOf(took("MPI_File_set_view"), snapshots, snapshot),
+                               {QStringLiteral("MPI_File_set_view")}));
                 Phase written = mpi(write.arg(194) + QStringLiteral(";MPI_File_write_all"),
-                                    each(files.writeAll, snapshots),
-                                    {QStringLiteral("MPI_File_write_all")});
-                written.bytesWritten = Fire::heatBytes;
+                                    shareOf(took("MPI_File_write_all"), snapshots, snapshot),
+                                    moving("MPI_File_write_all"));
+                written.bytesWritten = heatBytes;
                 thread.add(written);
+                ++snapshot;
             }
         }
         if (output)
-            thread.add(mpi(f.arg(62) + QStringLiteral(";MPI_File_close"), files.close,
+            thread.add(mpi(f.arg(62) + QStringLiteral(";MPI_File_close"), took("MPI_File_close"),
                            {QStringLiteral("MPI_File_close")}));
         const QString finish = f.arg(63) + QStringLiteral(";finish@fire.c:%1");
         thread.add(compute(finish.arg(250), Fire::finishUs));
         // Every rank puts its three totals in, the root gets them back.
-        thread.add(mpi(finish.arg(253) + QStringLiteral(";MPI_Reduce"), reduceUs,
-                       {QStringLiteral("MPI_Reduce"), -1, -1, 24u, rank == 0 ? 24u : 0u}));
+        thread.add(mpi(finish.arg(253) + QStringLiteral(";MPI_Reduce"), reduceUs, moving("MPI_Reduce")));
     }
     // MPI_Finalize ends together on every rank, once the last has come.
     qint64 last = 0;

@@ -48,13 +48,28 @@ inline const QString spe = QStringLiteral("kivdocs/userguide/screenshot-src/spe/
 inline const QString caliper = QStringLiteral("kivdocs/userguide/screenshot-src/caliper/");
 } // namespace Paths
 
+// The profile of a run on the host its recording was made on: its ranks
+// share the hosts the recording names, each of the cores it counts.
+inline void onRecordedHosts(Made &made, const ExampleRecording::Recording &recording)
+{
+    const int hosts = recording.hosts();
+    if (hosts <= 0 || recording.physicalCores() <= 0 || recording.logicalCores() <= 0)
+        return;
+    made.options.ranksPerHost = (made.options.ranks + hosts - 1) / hosts;
+    made.options.nodes = hosts;
+    made.options.physicalCoresPerNode = recording.physicalCores();
+    made.options.logicalCoresPerNode = recording.logicalCores();
+}
+
 // The profile of the recorded run, as the model makes it of its recording.
 inline Profile ofRecordedRun(
         const QString &path,
         std::function<ExampleTimeline::Run(const ExampleRecording::Recording &)> model)
 {
     return {path, [model](const Inputs &inputs) {
-                return sampling(std::make_shared<const ExampleTimeline::Run>(model(*inputs.recording)));
+                Made made = sampling(std::make_shared<const ExampleTimeline::Run>(model(*inputs.recording)));
+                onRecordedHosts(made, *inputs.recording);
+                return made;
             }};
 }
 
@@ -393,6 +408,7 @@ inline Program fire()
             const auto model = std::make_shared<const ExampleTimeline::Run>(
                     ExampleCommMatrix::fireRun(*inputs.recording, kind));
             Made made = sampling(model);
+            onRecordedHosts(made, *inputs.recording);
             if (kind == Kind::Io)
                 ExampleCommMatrix::addWriteRate(made.options, model);
             return made;
@@ -402,12 +418,16 @@ inline Program fire()
             {{Paths::shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum"), run(Kind::Baseline)},
              {Paths::shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum"), run(Kind::Io)},
              {Paths::shots + QStringLiteral("mpicommmatrix_fire_balanced_16p.lum"), run(Kind::Balanced)}},
-            // The recording's run, of the program's default steps.
-            recordedRun([](const ExampleRecording::Recording &recording) {
-                return ExampleCommMatrix::fireRun(
-                        recording, Kind::Baseline,
-                        int(recording.run().ranks.value(0).calls.value(QStringLiteral("MPI_Sendrecv")).calls));
-            })};
+            // Each recorded command's run, the heat written where it names
+            // a file.
+            [](const ExampleRecording::Recording &recording) {
+                QList<ExampleTimeline::Run> runs;
+                for (const ExampleRecording::Command &command : recording.commands)
+                    runs << ExampleCommMatrix::fireRun(
+                            recording, ExampleCommMatrix::Fire::writes(command.line) ? Kind::Io : Kind::Baseline,
+                            &command);
+                return runs;
+            }};
 }
 
 // The run whose metrics time its NCCL operations, of the NCCL program

@@ -234,11 +234,13 @@ inline std::unique_ptr<Sample> sample(int s, const Options &options)
             context.host = hostName;
             context.rank = r;
             context.pid = 100 + r;
+            // A host of fewer cores than threads has every thread drawn all
+            // the same: the merge draws the threads that had a core at
+            // random, and the examples are written alike every time (their
+            // models say which thread waited for its core).
             const int threads = perHost * options.threadsPerRank;
-            context.lcores = quint32(
-                options.logicalCoresPerNode > 0 ? options.logicalCoresPerNode : threads);
-            context.rcores = quint32(
-                options.physicalCoresPerNode > 0 ? options.physicalCoresPerNode : threads);
+            context.lcores = quint32(qMax(options.logicalCoresPerNode, threads));
+            context.rcores = quint32(qMax(options.physicalCoresPerNode, threads));
             const bool starting = !options.startStack.isEmpty() && s < options.startSamples;
             const QStringList stacks = options.stacksOfRank.value(r, options.stacks);
             const int mainPath = starting ? -1 : (s + r) % qMax(1, stacks.size());

@@ -58,6 +58,15 @@ struct Process
     QMap<int, Sends> sendsTo;
 };
 
+// perf's samples of the built program on one line of its source, in one
+// function.
+struct LineSamples
+{
+    QString function;
+    int line = 0;
+    quint64 samples = 0;
+};
+
 struct Command
 {
     QString line;
@@ -71,6 +80,19 @@ struct Command
     // The ranks of an MPI run by number, or the one process of another.
     QMap<int, Process> ranks;
     std::optional<Process> process;
+    // Where perf found the built program (of a program perf sampled), by
+    // the file of its source the line is in.
+    QMap<QString, QList<LineSamples>> lines;
+
+    // The samples of the function on each line of that file, by line.
+    QMap<int, quint64> samplesOf(const QString &file, const QString &function) const
+    {
+        QMap<int, quint64> byLine;
+        for (const LineSamples &samples : lines.value(file))
+            if (samples.function == function)
+                byLine[samples.line] += samples.samples;
+        return byLine;
+    }
 
     QStringList printed(bool error) const
     {
@@ -96,6 +118,40 @@ struct Recording
 
     // The first command's, the one an MPI program's recording holds.
     const Command &run() const { return commands.constFirst(); }
+
+    // The command run as that line (its preloads left out, as the source's
+    // and the pictures' commands give it); null for none.
+    const Command *commandOf(const QString &line) const
+    {
+        for (const Command &command : commands)
+            if (withoutPreload(command.line) == line.simplified())
+                return &command;
+        return nullptr;
+    }
+
+    // A command as run, without the preload the measuring added.
+    static QString withoutPreload(const QString &line)
+    {
+        QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        for (int i = 0; i < words.size(); ++i) {
+            if (words.at(i) == QLatin1String("-x") && i + 1 < words.size()
+                && words.at(i + 1).startsWith(QLatin1String("LD_PRELOAD="))) {
+                words.removeAt(i + 1);
+                words.removeAt(i);
+                --i;
+            } else if (words.at(i).startsWith(QLatin1String("LD_PRELOAD="))) {
+                words.removeAt(i);
+                --i;
+            }
+        }
+        return words.join(QLatin1Char(' '));
+    }
+
+    // The host the commands ran on, as the recording gives it: how many
+    // there were and the cores of each; 0 where it does not say.
+    int hosts() const { return machine.value(QStringLiteral("hosts")).toInt(); }
+    int physicalCores() const { return machine.value(QStringLiteral("physical_cores")).toInt(); }
+    int logicalCores() const { return machine.value(QStringLiteral("logical_cores")).toInt(); }
 };
 
 // Seconds in whole microseconds, as the models count them.
@@ -195,6 +251,22 @@ inline std::optional<Recording> parse(const QString &name, const QString &text, 
             command.exitCode = words.value(1).toInt(&ok);
             if (!ok)
                 return fail(QStringLiteral("not an exit code"));
+            continue;
+        }
+        if (kind == QLatin1String("line")) {
+            // line FUNCTION FILE:LINE samples N
+            const QString where = words.value(2);
+            const int colon = where.lastIndexOf(QLatin1Char(':'));
+            bool lineRead = false;
+            bool countRead = false;
+            LineSamples samples;
+            samples.function = words.value(1);
+            samples.line = colon > 0 ? where.mid(colon + 1).toInt(&lineRead) : 0;
+            samples.samples = words.value(4).toULongLong(&countRead);
+            if (words.size() != 5 || words.value(3) != QLatin1String("samples") || !lineRead
+                || samples.line <= 0 || !countRead)
+                return fail(QStringLiteral("not a line's samples"));
+            command.lines[where.left(colon)] << samples;
             continue;
         }
         // The other lines are figures, name-value pairs after their kind

@@ -10,6 +10,7 @@
 #include "exampleprofiles/recording.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QMap>
 #include <QtTest>
 
@@ -86,6 +87,85 @@ const ExampleProfiles::Program *programOf(const QList<ExampleProfiles::Program> 
     return nullptr;
 }
 
+// What of an MPI run's model is not the run its command of the recording
+// made (see the head of this file).
+QStringList faultsOfMpiRun(const ExampleTimeline::Run &run, const ExampleRecording::Command &command,
+                           const QString &where)
+{
+    QStringList faults;
+    if (run.ranks() != int(command.ranks.size())) {
+        faults << QStringLiteral("%1: %2 ranks, recorded %3").arg(where).arg(run.ranks()).arg(command.ranks.size());
+        return faults;
+    }
+    const Noise noise = noiseOf(command);
+    // A figure of n calls: the ranks' spread, the clock's microsecond
+    // the model and the recording each round every call to, and the
+    // run's relative noise of the figure.
+    const auto within = [&noise](qint64 modelled, qint64 recorded, quint64 calls) {
+        const double tolerance = double(noise.spreadUs) + 2.0 * double(calls)
+                + noise.relative * double(recorded);
+        return double(qAbs(modelled - recorded)) <= tolerance;
+    };
+    for (auto it = command.ranks.constBegin(); it != command.ranks.constEnd(); ++it) {
+        const int rank = it.key();
+        const QString at = QStringLiteral("%1, rank %2").arg(where).arg(rank);
+        const QMap<QString, Modelled> modelled = callsOf(run, rank);
+        if (modelled.keys() != it->calls.keys())
+            faults << QStringLiteral("%1: calls %2, recorded %3")
+                              .arg(at, QStringList(modelled.keys()).join(QLatin1Char(' ')),
+                                   QStringList(it->calls.keys()).join(QLatin1Char(' ')));
+        for (auto call = it->calls.constBegin(); call != it->calls.constEnd(); ++call) {
+            const Modelled model = modelled.value(call.key());
+            const qint64 us = ExampleRecording::microseconds(call->seconds);
+            if (model.calls != call->calls || model.sent != call->bytesSent
+                || model.received != call->bytesReceived || !within(model.us, us, call->calls))
+                faults << QStringLiteral("%1 %2: %3 calls, %4 B sent, %5 B received, %6 us; "
+                                         "recorded %7, %8 B, %9 B, %10 us")
+                                  .arg(at, call.key())
+                                  .arg(model.calls)
+                                  .arg(model.sent)
+                                  .arg(model.received)
+                                  .arg(model.us)
+                                  .arg(call->calls)
+                                  .arg(call->bytesSent)
+                                  .arg(call->bytesReceived)
+                                  .arg(us);
+        }
+        // Its point-to-point sends by partner, which the recording times
+        // apart from the functions' totals.
+        QMap<int, Modelled> partners;
+        run.forEachCall(rank, [&partners](const ExampleTimeline::Call &call, qint64 us) {
+            if (call.destination < 0 || !call.bytesSent)
+                return;
+            Modelled &pair = partners[call.destination];
+            ++pair.calls;
+            pair.sent += call.bytesSent;
+            pair.us += us;
+        });
+        for (auto sends = it->sendsTo.constBegin(); sends != it->sendsTo.constEnd(); ++sends) {
+            const Modelled pair = partners.value(sends.key());
+            const qint64 us = ExampleRecording::microseconds(sends->seconds);
+            if (pair.calls != sends->calls || pair.sent != sends->bytes || !within(pair.us, us, sends->calls))
+                faults << QStringLiteral("%1 sends to %2: %3 calls, %4 B, %5 us; recorded %6, %7 B, %8 us")
+                                  .arg(at)
+                                  .arg(sends.key())
+                                  .arg(pair.calls)
+                                  .arg(pair.sent)
+                                  .arg(pair.us)
+                                  .arg(sends->calls)
+                                  .arg(sends->bytes)
+                                  .arg(us);
+        }
+        qint64 length = 0;
+        for (const ExampleTimeline::Thread &thread : run.processes.at(rank).threads)
+            length = qMax(length, thread.length());
+        const qint64 ran = ExampleRecording::microseconds(it->fromStartSeconds);
+        if (!within(length, ran, 0))
+            faults << QStringLiteral("%1: lasts %2 us, recorded %3 us").arg(at).arg(length).arg(ran);
+    }
+    return faults;
+}
+
 } // namespace
 
 class tst_ExampleModels : public QObject
@@ -95,6 +175,11 @@ class tst_ExampleModels : public QObject
 private slots:
     void modelsAreTheirRecordedRuns_data();
     void modelsAreTheirRecordedRuns();
+    void firePicturesAreRecordedRuns_data();
+    void firePicturesAreRecordedRuns();
+    void fireSpreadsOnPerfsLines();
+    void recordedRunsAreOnTheirHost_data();
+    void recordedRunsAreOnTheirHost();
 };
 
 void tst_ExampleModels::modelsAreTheirRecordedRuns_data()
@@ -142,75 +227,160 @@ void tst_ExampleModels::modelsAreTheirRecordedRuns()
                                   .arg(noise);
             continue;
         }
-        QCOMPARE(run.ranks(), int(command.ranks.size()));
-        const Noise noise = noiseOf(command);
-        // A figure of n calls: the ranks' spread, the clock's microsecond
-        // the model and the recording each round every call to, and the
-        // run's relative noise of the figure.
-        const auto within = [&noise](qint64 modelled, qint64 recorded, quint64 calls) {
-            const double tolerance = double(noise.spreadUs) + 2.0 * double(calls)
-                    + noise.relative * double(recorded);
-            return double(qAbs(modelled - recorded)) <= tolerance;
-        };
-        for (auto it = command.ranks.constBegin(); it != command.ranks.constEnd(); ++it) {
-            const int rank = it.key();
-            const QString at = QStringLiteral("%1, rank %2").arg(where).arg(rank);
-            const QMap<QString, Modelled> modelled = callsOf(run, rank);
-            if (modelled.keys() != it->calls.keys())
-                faults << QStringLiteral("%1: calls %2, recorded %3")
-                                  .arg(at, QStringList(modelled.keys()).join(QLatin1Char(' ')),
-                                       QStringList(it->calls.keys()).join(QLatin1Char(' ')));
-            for (auto call = it->calls.constBegin(); call != it->calls.constEnd(); ++call) {
-                const Modelled model = modelled.value(call.key());
-                const qint64 us = ExampleRecording::microseconds(call->seconds);
-                if (model.calls != call->calls || model.sent != call->bytesSent
-                    || model.received != call->bytesReceived || !within(model.us, us, call->calls))
-                    faults << QStringLiteral("%1 %2: %3 calls, %4 B sent, %5 B received, %6 us; "
-                                             "recorded %7, %8 B, %9 B, %10 us")
-                                      .arg(at, call.key())
-                                      .arg(model.calls)
-                                      .arg(model.sent)
-                                      .arg(model.received)
-                                      .arg(model.us)
-                                      .arg(call->calls)
-                                      .arg(call->bytesSent)
-                                      .arg(call->bytesReceived)
-                                      .arg(us);
-            }
-            // Its point-to-point sends by partner, which the recording times
-            // apart from the functions' totals.
-            QMap<int, Modelled> partners;
-            run.forEachCall(rank, [&partners](const ExampleTimeline::Call &call, qint64 us) {
-                if (call.destination < 0 || !call.bytesSent)
-                    return;
-                Modelled &pair = partners[call.destination];
-                ++pair.calls;
-                pair.sent += call.bytesSent;
-                pair.us += us;
-            });
-            for (auto sends = it->sendsTo.constBegin(); sends != it->sendsTo.constEnd(); ++sends) {
-                const Modelled pair = partners.value(sends.key());
-                const qint64 us = ExampleRecording::microseconds(sends->seconds);
-                if (pair.calls != sends->calls || pair.sent != sends->bytes || !within(pair.us, us, sends->calls))
-                    faults << QStringLiteral("%1 sends to %2: %3 calls, %4 B, %5 us; recorded %6, %7 B, %8 us")
-                                      .arg(at)
-                                      .arg(sends.key())
-                                      .arg(pair.calls)
-                                      .arg(pair.sent)
-                                      .arg(pair.us)
-                                      .arg(sends->calls)
-                                      .arg(sends->bytes)
-                                      .arg(us);
-            }
-            qint64 length = 0;
-            for (const ExampleTimeline::Thread &thread : run.processes.at(rank).threads)
-                length = qMax(length, thread.length());
-            const qint64 ran = ExampleRecording::microseconds(it->fromStartSeconds);
-            if (!within(length, ran, 0))
-                faults << QStringLiteral("%1: lasts %2 us, recorded %3 us").arg(at).arg(length).arg(ran);
-        }
+        faults << faultsOfMpiRun(run, command, where);
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join(QLatin1Char('\n'))));
+}
+
+void tst_ExampleModels::firePicturesAreRecordedRuns_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("command");
+    const QString shots = QStringLiteral("lum/frontend/screenshots/");
+    QTest::newRow("baseline") << shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum")
+                              << QStringLiteral("mpirun -n 16 ./fire 1200");
+    QTest::newRow("io") << shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum")
+                        << QStringLiteral("FIRE_OUTPUT=heat.out mpirun -n 16 ./fire 1200");
+}
+
+// The fire pictures' runs are runs the recording holds, each the run of
+// its command: its calls, bytes and lengths, and the bytes each rank's
+// process wrote beyond the run that writes no heat (Open MPI's collective
+// write leaves the writing to a few ranks).
+void tst_ExampleModels::firePicturesAreRecordedRuns()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, command);
+    QString error;
+    const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(QStringLiteral("fire"), &error);
+    QVERIFY2(recording, qPrintable(error));
+    const ExampleRecording::Command *measured = nullptr;
+    const ExampleRecording::Command *baseline = nullptr;
+    for (const ExampleRecording::Command &run : recording->commands) {
+        // The command as run, less the preload the measuring added.
+        QString line = run.line;
+        line.remove(QRegularExpression(QStringLiteral("(-x )?LD_PRELOAD=\\S+ ?")));
+        if (line.simplified() == command)
+            measured = &run;
+        if (line.simplified() == QLatin1String("mpirun -n 16 ./fire 1200"))
+            baseline = &run;
+    }
+    QVERIFY2(measured, qPrintable(command + QStringLiteral(": not recorded")));
+    QVERIFY(baseline);
+    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);
+    QVERIFY(run);
+    const QStringList faults = faultsOfMpiRun(*run, *measured, profile);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join(QLatin1Char('\n'))));
+    for (int rank = 0; rank < run->ranks(); ++rank) {
+        quint64 written = 0;
+        for (const ExampleTimeline::Thread &thread : run->processes.at(rank).threads)
+            for (const ExampleTimeline::Phase &phase : thread.phases())
+                written += phase.bytesWritten;
+        const quint64 wrote = measured->ranks.value(rank).writeBytes;
+        const quint64 without = baseline->ranks.value(rank).writeBytes;
+        const quint64 beyond = wrote > without ? wrote - without : 0;
+        // Each snapshot's share whole: at most a byte a snapshot less.
+        const quint64 snapshots = measured->ranks.value(rank).calls.value(QStringLiteral("MPI_File_write_all")).calls;
+        QVERIFY2(written <= beyond && beyond - written <= snapshots,
+                 qPrintable(QStringLiteral("rank %1 writes %2 B, its process wrote %3 B beyond the baseline's")
+                                    .arg(rank)
+                                    .arg(written)
+                                    .arg(beyond)));
+    }
+}
+
+// The fire baseline's spread takes its time on the lines of spread() where
+// perf sampled the run's build, each line its share of the samples: those
+// it sampled most among them.
+void tst_ExampleModels::fireSpreadsOnPerfsLines()
+{
+    QString error;
+    const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(QStringLiteral("fire"), &error);
+    QVERIFY2(recording, qPrintable(error));
+    const ExampleRecording::Command *measured = nullptr;
+    for (const ExampleRecording::Command &command : recording->commands)
+        if (command.line.endsWith(QLatin1String("./fire 1200")) && !command.line.contains(QLatin1String("FIRE_OUTPUT")))
+            measured = &command;
+    QVERIFY(measured);
+    const QMap<int, quint64> samples = measured->samplesOf(QStringLiteral("fire.c"), QStringLiteral("spread"));
+    QVERIFY2(!samples.isEmpty(), "perf sampled no line of spread()");
+    const std::shared_ptr<const ExampleTimeline::Run> run
+            = ExampleProfiles::runOf(QStringLiteral("lum/frontend/screenshots/mpicommmatrix_fire_baseline_16p.lum"));
+    QVERIFY(run);
+    QMap<int, qint64> modelled;
+    qint64 all = 0;
+    for (const ExampleTimeline::Process &process : run->processes)
+        for (const ExampleTimeline::Phase &phase : process.main().phases()) {
+            const QString frame = phase.stack.section(QLatin1Char(';'), -1);
+            if (!frame.startsWith(QLatin1String("spread@fire.c:")))
+                continue;
+            modelled[frame.section(QLatin1Char(':'), 1).toInt()] += phase.us;
+            all += phase.us;
+        }
+    QVERIFY(all > 0);
+    // The three lines perf sampled most are among the model's.
+    QList<int> byCount = samples.keys();
+    std::sort(byCount.begin(), byCount.end(), [&samples](int a, int b) { return samples.value(a) > samples.value(b); });
+    for (int i = 0; i < qMin(3, int(byCount.size())); ++i)
+        QVERIFY2(modelled.contains(byCount.at(i)),
+                 qPrintable(QStringLiteral("line %1 holds no time of the spread").arg(byCount.at(i))));
+    quint64 sampledThere = 0;
+    for (auto it = modelled.constBegin(); it != modelled.constEnd(); ++it) {
+        QVERIFY2(samples.contains(it.key()), qPrintable(QStringLiteral("line %1 perf never sampled").arg(it.key())));
+        sampledThere += samples.value(it.key());
+    }
+    for (auto it = modelled.constBegin(); it != modelled.constEnd(); ++it) {
+        const double share = double(it.value()) / double(all);
+        const double sampledShare = double(samples.value(it.key())) / double(sampledThere);
+        QVERIFY2(qAbs(share - sampledShare) <= 0.01,
+                 qPrintable(QStringLiteral("line %1: %2 of the spread, perf %3").arg(it.key()).arg(share).arg(sampledShare)));
+    }
+}
+
+void tst_ExampleModels::recordedRunsAreOnTheirHost_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("profile");
+    const QString shots = QStringLiteral("lum/frontend/screenshots/");
+    QTest::newRow("ring") << "ring" << shots + QStringLiteral("mpicommmatrix_ring64.lum");
+    QTest::newRow("p2p") << "p2p" << shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum");
+    QTest::newRow("fire baseline") << "fire" << shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum");
+    QTest::newRow("fire io") << "fire" << shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum");
+}
+
+// A run of one mpirun is on the one host the recording names, of the
+// cores the recording counts there, all its ranks together.
+void tst_ExampleModels::recordedRunsAreOnTheirHost()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, profile);
+    QString error;
+    const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(program, &error);
+    QVERIFY2(recording, qPrintable(error));
+    QCOMPARE(recording->machine.value(QStringLiteral("hosts")), QStringLiteral("1"));
+    const int physical = recording->machine.value(QStringLiteral("physical_cores")).toInt();
+    const int logical = recording->machine.value(QStringLiteral("logical_cores")).toInt();
+    QVERIFY(physical > 0 && logical >= physical);
+    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
+    const ExampleProfiles::Program *record = programOf(programs, program);
+    QVERIFY(record);
+    for (const ExampleProfiles::Profile &made : record->profiles) {
+        if (made.path != profile)
+            continue;
+        ExampleProfiles::Inputs inputs;
+        inputs.program = record;
+        inputs.recording = &*recording;
+        inputs.profile = profile;
+        const ExampleProfiles::Made options = made.make(inputs);
+        const int ranks = int(recording->run().ranks.size());
+        QCOMPARE(options.options.ranks, ranks);
+        QCOMPARE(options.options.nodes, 1);
+        QCOMPARE(options.options.ranksPerHost, ranks);
+        QCOMPARE(options.options.physicalCoresPerNode, physical);
+        QCOMPARE(options.options.logicalCoresPerNode, logical);
+        return;
+    }
+    QFAIL("no such profile");
 }
 
 QTEST_GUILESS_MAIN(tst_ExampleModels)

@@ -174,7 +174,7 @@ void LUMScreenshots::commMatrixDialogBaselineVolumeExample()
     const StateBack back(this);
     openedCommMatrixDialog(fireBaseline);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_BYTES_TRANSFERRED);
-    selectCommMatrixCell(QPoint(9, 5));
+    selectCommMatrixCell(QPoint(0, 9));
     saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_baseline_volume.png"));
 }
 
@@ -183,7 +183,7 @@ void LUMScreenshots::commMatrixDialogIOTimeExample()
     const StateBack back(this);
     openedCommMatrixDialog(fireIo);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
-    selectCommMatrixCell(QPoint(6, 5));
+    selectCommMatrixCell(QPoint(8, 5));
     saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_io_time.png"));
 }
 
@@ -192,7 +192,7 @@ void LUMScreenshots::commMatrixDialogIOVolumeExample()
     const StateBack back(this);
     openedCommMatrixDialog(fireIo);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_BYTES_TRANSFERRED);
-    selectCommMatrixCell(QPoint(11, 7));
+    selectCommMatrixCell(QPoint(8, 7));
     saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_io_volume.png"));
 }
 
@@ -201,7 +201,7 @@ void LUMScreenshots::commMatrixDialogBalancedTimeExample()
     const StateBack back(this);
     openedCommMatrixDialog(fireBalanced);
     commMatrixDialogSwitchMatrix(MPI_COMM_MATRIX_TIME);
-    selectCommMatrixCell(QPoint(10, 6));
+    selectCommMatrixCell(QPoint(9, 6));
     saveCommMatrixDialog(QStringLiteral("lum_mpi_comm_matrix_fire_balanced_time.png"));
 }
 

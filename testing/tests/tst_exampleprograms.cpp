@@ -861,14 +861,20 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
     static const QRegularExpression processLine(QStringLiteral(
             "^process wall_s [0-9.]+ peak_rss_kb -?\\d+ read_bytes \\d+ write_bytes \\d+$"));
     static const QRegularExpression mpirun(QStringLiteral("^(?:\\S+=\\S+ +)*mpirun -n (\\d+) "));
+    static const QRegularExpression sampledLine(
+            QStringLiteral("^line \\w+ [^ :]+:\\d+ samples \\d+$"));
     const QStringList commands = run.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    // The commands as run: the source's, then those its pictures show.
+    QStringList recorded;
     int command = 0;
     QSet<int> ranks;
     int processes = 0;
     const auto commandEnds = [&]() -> QString {
         if (command == 0)
             return QString();
-        const QRegularExpressionMatch parallel = mpirun.match(commands.value(command - 1).trimmed());
+        QString ran = recorded.value(command - 1);
+        ran.remove(QRegularExpression(QStringLiteral("(-x )?LD_PRELOAD=\\S+ ?")));
+        const QRegularExpressionMatch parallel = mpirun.match(ran.trimmed());
         if (parallel.hasMatch()) {
             const int expected = parallel.captured(1).toInt();
             if (ranks.size() != expected || (!ranks.isEmpty() && *std::max_element(ranks.cbegin(), ranks.cend()) != expected - 1))
@@ -891,6 +897,7 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
             const QString fault = commandEnds();
             QVERIFY2(fault.isEmpty(), qPrintable(where + fault));
             ++command;
+            recorded << line.section(QLatin1Char(' '), 2);
             ranks.clear();
             processes = 0;
         } else if (key == QLatin1String("exit")) {
@@ -906,6 +913,9 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
             QVERIFY2(processLine.match(line).hasMatch(),
                      qPrintable(where + QStringLiteral("not a process's figures: ") + line));
             ++processes;
+        } else if (key == QLatin1String("line")) {
+            QVERIFY2(sampledLine.match(line).hasMatch(),
+                     qPrintable(where + QStringLiteral("not a line's samples: ") + line));
         } else {
             static const QStringList known {QStringLiteral("machine"), QStringLiteral("source"),
                                             QStringLiteral("built_with"), QStringLiteral("run_with"),
@@ -916,7 +926,7 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
     }
     const QString fault = commandEnds();
     QVERIFY2(fault.isEmpty(), qPrintable(found + QStringLiteral(": ") + fault));
-    QVERIFY2(command == commands.size(),
+    QVERIFY2(command >= commands.size(),
              qPrintable(QStringLiteral("%1 measures %2 commands, the run has %3")
                                 .arg(found)
                                 .arg(command)

@@ -1493,7 +1493,7 @@ void tst_ExampleContent::fireWritesItsHeatOnlyWithOutput_data()
 }
 
 // The fire program writes its tiles' heat to a file only in the run that
-// names one: there each rank writes whole tiles, the samples find the
+// names one: there each rank writes what its recorded run wrote, the samples find the
 // writes (so that the report counts time in I/O) and the rate it wrote at
 // adds up over the run to what it wrote; the other runs write nothing.
 void tst_ExampleContent::fireWritesItsHeatOnlyWithOutput()
@@ -1513,10 +1513,36 @@ void tst_ExampleContent::fireWritesItsHeatOnlyWithOutput()
     QVERIFY(io > 0);
     QVERIFY(data->hasMetric(QStringLiteral("wchar_total")));
     const ScalarMetric written = data->getMetricOrEmpty(QStringLiteral("wchar_total"));
-    const double tile = 514.0 * 514.0 * 4.0;
-    for (const double bytes : {written.min().to_double(), written.max().to_double()})
-        QVERIFY2(bytes >= tile && std::fmod(bytes, tile) == 0,
-                 qPrintable(QStringLiteral("%1 bytes a rank").arg(bytes)));
+    // Each rank writes what its process wrote in the recorded run beyond
+    // the run that writes nothing (in whole snapshots' shares): Open MPI's
+    // collective write leaves the writing to a few ranks.
+    const ExampleRecording::Recording recording = ExampleRecordings::of(QStringLiteral("fire"));
+    const auto commandOf = [&recording](bool writes) -> const ExampleRecording::Command * {
+        for (const ExampleRecording::Command &command : recording.commands)
+            if (command.line.endsWith(QLatin1String("./fire 1200"))
+                && command.line.startsWith(QLatin1String("FIRE_OUTPUT=")) == writes)
+                return &command;
+        return nullptr;
+    };
+    const ExampleRecording::Command *writing = commandOf(true);
+    const ExampleRecording::Command *baseline = commandOf(false);
+    QVERIFY(writing && baseline);
+    double least = -1;
+    double most = 0;
+    double all = 0;
+    for (auto it = writing->ranks.constBegin(); it != writing->ranks.constEnd(); ++it) {
+        const quint64 without = baseline->ranks.value(it.key()).writeBytes;
+        const quint64 snapshots = it->calls.value(QStringLiteral("MPI_File_write_all")).calls;
+        QVERIFY(snapshots > 0);
+        const quint64 beyond = it->writeBytes > without ? it->writeBytes - without : 0;
+        const double bytes = double(beyond / snapshots * snapshots);
+        least = least < 0 ? bytes : qMin(least, bytes);
+        most = qMax(most, bytes);
+        all += bytes;
+    }
+    QCOMPARE(written.min().to_double(), least);
+    QCOMPARE(written.max().to_double(), most);
+    QCOMPARE(written.sum().to_double(), all);
     double rated = 0;
     for (int s = 0; s < data->numSamples(); ++s) {
         const ScalarMetric *rate = data->findMetricAt(QStringLiteral("bytes_written"), s);
