@@ -3,6 +3,7 @@
 #include "screenshots/picturedinstallation.h"
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/installedpaths.h"
+#include "screenshots/profiler/picturefit.h"
 #include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
@@ -504,6 +505,22 @@ void LUMScreenshots::resizeWindow(QSize size)
     settleEvents();
 }
 
+std::unique_ptr<FittedPicture> LUMScreenshots::fitPicture(const PictureFit &declared)
+{
+    PictureFit fit = declared;
+    if (!fit.window)
+        fit.window = shownWindow();
+    if (!fit.bound.isEmpty())
+        boundWindow(fit.bound);
+    layOutNow(fit.window);
+    auto fitted = std::make_unique<FittedPicture>(fit);
+    fitted->fit([this, window = fit.window] {
+        layOutNow(window);
+        waitFor(0);
+    });
+    return fitted;
+}
+
 void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
 {
     QWidget *dock = widget ? widget->parentWidget() : nullptr;
@@ -538,7 +555,7 @@ void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
         int over = dock->width() - readableGrabWidth;
         for (QTreeView *tree : qAsConst(trees))
             if (tree->isVisible())
-                over = std::min(over, tree->width() - widthForAllColumns(tree));
+                over = std::min(over, tree->width() - widthForColumnTexts(tree));
         const int least = std::max(window->minimumSizeHint().width(), window->minimumWidth());
         const int width = std::max(least, window->width() - over);
         if (over <= 0 || width >= window->width())

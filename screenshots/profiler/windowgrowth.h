@@ -3,6 +3,7 @@
 // Makes a window larger until a part of it shows its subject whole.
 
 #include "screenshots/fieldroom.h"
+#include "screenshots/screenshots.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -14,9 +15,9 @@
 
 #include <algorithm>
 
-// The widest grab that the guide's page, 805 pixels wide, shows with its
-// text at three quarters of the program's own size or more.
-constexpr int readableGrabWidth = 805 * 4 / 3;
+// The widest grab that the guide's page shows with its text at three
+// quarters of the program's own size or more.
+constexpr int readableGrabWidth = Screenshots::pageWidth * 4 / 3;
 // The widest window whose framed picture is still that wide: the frame
 // takes a pixel each side.
 constexpr int readableWindowWidth = readableGrabWidth - 2;
