@@ -502,7 +502,7 @@ void LUMScreenshots::resizeWindow(QSize size)
         layout->activate();
     if (mLumGui)
         mLumGui->adjustMetricWidgetsDockHeight(0);
-    settleEvents();
+    settleWindowSize(window);
 }
 
 std::unique_ptr<FittedPicture> LUMScreenshots::fitPicture(const PictureFit &declared)
@@ -514,9 +514,12 @@ std::unique_ptr<FittedPicture> LUMScreenshots::fitPicture(const PictureFit &decl
         boundWindow(fit.bound);
     layOutNow(fit.window);
     auto fitted = std::make_unique<FittedPicture>(fit);
-    fitted->fit([this, window = fit.window] {
+    // Settled in place between the fit's steps, without handing the loop to
+    // other work: a profile's trees that came meanwhile would change the rows
+    // under it. On X the window's measure waits for the size it asked for.
+    fitted->fit([window = fit.window] {
         layOutNow(window);
-        waitFor(0);
+        settleWindowSize(window);
     });
     return fitted;
 }

@@ -6,6 +6,7 @@
 #include "screenshots/screenshots.h"
 
 #include <QHeaderView>
+#include <QLayout>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSize>
@@ -23,29 +24,47 @@ constexpr int readableGrabWidth = Screenshots::pageWidth * 4 / 3;
 constexpr int readableWindowWidth = readableGrabWidth - 2;
 
 // Holds the window at least `width` wide while it lives, for a capture
-// that shrinks the window to take it; gives the window's own least width
-// back.
+// that shrinks the window to take it; gives the window's own least size
+// back. Each side of it that the window's layout gave goes back to the
+// layout: one set in its place would stay when the next profile's widgets
+// need more or less, and the next scene's window would start at a size it
+// only inherited.
 class LeastWidthHold
 {
 public:
     LeastWidthHold(QWidget *window, int width)
         : mWindow(window)
-        , mLeast(window ? window->minimumWidth() : 0)
+        , mLeast(window ? window->minimumSize() : QSize())
     {
-        if (mWindow)
-            mWindow->setMinimumWidth(std::max(mLeast, width));
+        if (!mWindow)
+            return;
+        if (const QLayout *layout = mWindow->layout()) {
+            const QSize laidOut = layout->totalMinimumSize();
+            mWidthLaidOut = mLeast.width() == laidOut.width();
+            mHeightLaidOut = mLeast.height() == laidOut.height();
+        }
+        mWindow->setMinimumWidth(std::max(mLeast.width(), width));
     }
     ~LeastWidthHold()
     {
-        if (mWindow)
-            mWindow->setMinimumWidth(mLeast);
+        if (!mWindow)
+            return;
+        // A side of 0 is none of the window's own: the layout sets it again.
+        mWindow->setMinimumSize(mWidthLaidOut ? 0 : mLeast.width(),
+                                mHeightLaidOut ? 0 : mLeast.height());
+        if (QLayout *layout = mWindow->layout(); layout && (mWidthLaidOut || mHeightLaidOut)) {
+            layout->invalidate();
+            layout->activate();
+        }
     }
     LeastWidthHold(const LeastWidthHold &) = delete;
     LeastWidthHold &operator=(const LeastWidthHold &) = delete;
 
 private:
     QPointer<QWidget> mWindow;
-    int mLeast;
+    QSize mLeast;
+    bool mWidthLaidOut = false;
+    bool mHeightLaidOut = false;
 };
 
 // Grows the window by what `missing` says its part lacks (a width and a

@@ -1,7 +1,8 @@
 // A dock fitted to its rows: the height it gets, and the window's, tabbed
 // with a dock of a greater least height or alone, with room in the window
 // or without. Columns sized to their texts, and a picture's whole fit: the
-// same dock whatever window, dock height and column widths it starts from.
+// same dock whatever window, dock height and column widths it starts from;
+// the window's least width given back as it was given.
 #include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/picturefit.h"
@@ -27,6 +28,8 @@ private slots:
     void fitWholeWhateverTheStart();
     void columnsHiddenWhileTheyLive_data();
     void columnsHiddenWhileTheyLive();
+    void leastWidthGivenBack_data();
+    void leastWidthGivenBack();
 };
 
 void tst_DockFit::fitToRows_data()
@@ -278,6 +281,44 @@ void tst_DockFit::columnsHiddenWhileTheyLive()
     QVERIFY(view.isColumnHidden(3));
     QCOMPARE(view.columnWidth(1), 70);
     QCOMPARE(view.columnWidth(2), 90);
+}
+
+void tst_DockFit::leastWidthGivenBack_data()
+{
+    // The window's own least width, 0 where its layout gives it one.
+    QTest::addColumn<int>("own");
+    QTest::newRow("the layout's") << 0;
+    QTest::newRow("its own") << 650;
+}
+
+void tst_DockFit::leastWidthGivenBack()
+{
+    QFETCH(int, own);
+    QMainWindow window;
+    auto *central = new QWidget(&window);
+    central->setMinimumSize(400, 100);
+    window.setCentralWidget(central);
+    if (own > 0)
+        window.setMinimumWidth(own);
+    window.resize(800, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.minimumWidth(), own > 0 ? own : 400);
+    const QSize least = window.minimumSize();
+    {
+        const LeastWidthHold hold(&window, 700);
+        QCOMPARE(window.minimumWidth(), 700);
+    }
+    QCOMPARE(window.minimumSize(), least);
+    // What the window holds later (the next profile's widgets) sets a least
+    // size the layout gives it anew; the window's own stays.
+    central->setMinimumSize(500, 120);
+    if (own > 0) {
+        QTRY_COMPARE(window.minimumHeight(), 120);
+        QCOMPARE(window.minimumWidth(), own);
+    } else {
+        QTRY_COMPARE(window.minimumSize(), QSize(500, 120));
+    }
 }
 
 SCENE_TEST_MAIN(tst_DockFit)
