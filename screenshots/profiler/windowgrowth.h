@@ -3,10 +3,10 @@
 // Makes a window larger until a part of it shows its subject whole.
 
 #include "screenshots/fieldroom.h"
+#include "screenshots/profiler/heightlimitsback.h"
 #include "screenshots/screenshots.h"
 
 #include <QHeaderView>
-#include <QLayout>
 #include <QPointer>
 #include <QScrollBar>
 #include <QSize>
@@ -24,47 +24,25 @@ constexpr int readableGrabWidth = Screenshots::pageWidth * 4 / 3;
 constexpr int readableWindowWidth = readableGrabWidth - 2;
 
 // Holds the window at least `width` wide while it lives, for a capture
-// that shrinks the window to take it; gives the window's own least size
-// back. Each side of it that the window's layout gave goes back to the
-// layout: one set in its place would stay when the next profile's widgets
-// need more or less, and the next scene's window would start at a size it
-// only inherited.
+// that shrinks the window to take it; gives the window's own limits back
+// (see SizeLimits).
 class LeastWidthHold
 {
 public:
     LeastWidthHold(QWidget *window, int width)
         : mWindow(window)
-        , mLeast(window ? window->minimumSize() : QSize())
+        , mLimits(window)
     {
-        if (!mWindow)
-            return;
-        if (const QLayout *layout = mWindow->layout()) {
-            const QSize laidOut = layout->totalMinimumSize();
-            mWidthLaidOut = mLeast.width() == laidOut.width();
-            mHeightLaidOut = mLeast.height() == laidOut.height();
-        }
-        mWindow->setMinimumWidth(std::max(mLeast.width(), width));
+        if (mWindow)
+            mWindow->setMinimumWidth(std::max(mLimits.minimumWidth(), width));
     }
-    ~LeastWidthHold()
-    {
-        if (!mWindow)
-            return;
-        // A side of 0 is none of the window's own: the layout sets it again.
-        mWindow->setMinimumSize(mWidthLaidOut ? 0 : mLeast.width(),
-                                mHeightLaidOut ? 0 : mLeast.height());
-        if (QLayout *layout = mWindow->layout(); layout && (mWidthLaidOut || mHeightLaidOut)) {
-            layout->invalidate();
-            layout->activate();
-        }
-    }
+    ~LeastWidthHold() { mLimits.giveBack(mWindow); }
     LeastWidthHold(const LeastWidthHold &) = delete;
     LeastWidthHold &operator=(const LeastWidthHold &) = delete;
 
 private:
     QPointer<QWidget> mWindow;
-    QSize mLeast;
-    bool mWidthLaidOut = false;
-    bool mHeightLaidOut = false;
+    SizeLimits mLimits;
 };
 
 // Grows the window by what `missing` says its part lacks (a width and a
