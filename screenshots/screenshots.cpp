@@ -66,17 +66,16 @@ const QColor titleBorderColour(49, 76, 102);
 const QColor lightLineColour(94, 163, 231);
 const QColor darkLineColour(54, 96, 138);
 const QChar closeCross(0x2715);
-constexpr int maximumWidth = 805;
 
 // The picture scaled down to the guide's page width where it is wider, and
 // how much it was scaled.
 QPixmap toPageWidth(const QPixmap &picture, double *scale)
 {
     *scale = 1.0;
-    if (picture.width() <= maximumWidth)
+    if (picture.width() <= Screenshots::pageWidth)
         return picture;
-    *scale = double(maximumWidth) / picture.width();
-    return picture.scaledToWidth(maximumWidth, Qt::SmoothTransformation);
+    *scale = double(Screenshots::pageWidth) / picture.width();
+    return picture.scaledToWidth(Screenshots::pageWidth, Qt::SmoothTransformation);
 }
 // The title is drawn this many times larger and scaled down, for smooth
 // outlined text.

@@ -141,7 +141,7 @@ public:
     // Grabs the widget (the area of it, or all of it for a null area):
     // shrink first halves the way to its smallest size, decorate frames a
     // top-level window other than a tool tip with its title, limitWidth
-    // scales a picture wider than 805 pixels down to 805. The widget gets
+    // scales a picture wider than the page down to its width. The widget gets
     // its size back afterwards. Unless a scene about typing holds Typing,
     // the grab shows no sign of the focus (see FocusUnshown), no text
     // selected in a text field and no text view's cursor; the fields and
@@ -172,6 +172,9 @@ public:
     // picture was scaled from its grab to the size it is saved at (1 when
     // it was not), handed on by the scene that scaled it.
     static void savePicture(const QPixmap &picture, const QString &fileName, double scale = 1.0);
+    // The width of the guide's page, which no picture exceeds: a wider one
+    // is scaled down to it.
+    static constexpr int pageWidth = 805;
     // Saves a picture the scene grabbed itself as a capture with limitWidth
     // saves it: scaled down to the guide's page width where it is wider.
     static void savePictureAtPageWidth(const QPixmap &picture, const QString &fileName);
@@ -237,6 +240,9 @@ public:
     static double overviewScale(const QWidget *window);
     // The overview's width and its discs' font.
     static constexpr int overviewWidth = 800;
+    // The widest window whose framed overview shows it at three quarters
+    // of its size or more: the frame takes a pixel each side.
+    static constexpr int overviewReadableWidth = overviewWidth * 4 / 3 - 2;
     static QFont overviewFont();
     // The radius of the overview's discs.
     static int overviewLabelRadius();

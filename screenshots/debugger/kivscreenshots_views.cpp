@@ -87,9 +87,6 @@
 
 namespace {
 
-// The guide's page width, which no picture exceeds.
-constexpr int maximumPictureWidth = 805;
-
 // The main window's dock of that object name; a missing one ends the scene.
 QDockWidget *requireDock(const QString &objectName)
 {
@@ -783,8 +780,8 @@ void KIVScreenshots::shootBreakpointTable(Program *program, SimpleBreakpoint::Ty
             tableWidth += columnTextsWidth(measured, column);
     }
     QPixmap picture = capture(dock, false, false, QRect(), true);
-    const double scale = std::min({1.0, double(maximumPictureWidth) / tableWidth,
-                                   double(maximumPictureWidth) / picture.width()});
+    const double scale = std::min({1.0, double(Screenshots::pageWidth) / tableWidth,
+                                   double(Screenshots::pageWidth) / picture.width()});
     if (scale < 1.0)
         picture = picture.scaledToWidth(qRound(picture.width() * scale), Qt::SmoothTransformation);
     if (mVerbose)
@@ -990,7 +987,7 @@ void KIVScreenshots::rawCommand()
             = edit->fontMetrics().horizontalAdvance(QString::fromUtf8(response.output()));
         const int frame = dock.width() - edit->viewport()->width()
             + 2 * int(edit->document()->documentMargin());
-        dock.resize(qMin(line + frame, 805), dock.height());
+        dock.resize(qMin(line + frame, Screenshots::pageWidth), dock.height());
     }
     // The dock brings its output up to date a while after the answer; the
     // second passes in the coroutine, the event loop running meanwhile.

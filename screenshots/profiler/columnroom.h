@@ -1,10 +1,13 @@
 #pragma once
 
+#include "screenshots/cellroom.h"
 #include "screenshots/profiler/windowgrowth.h"
 
 // Columns of a tree view no wider than what they show: the room a view's
 // defaults keep for its figures goes to the texts beside them, so that a
-// picture of the view shows them whole at a readable width.
+// picture of the view shows them whole at a readable width. One measure of
+// a column's texts, which the scenes' fit and the tests' reading of the
+// pictures share.
 
 #include <QAbstractItemModel>
 #include <QFontMetrics>
@@ -31,111 +34,92 @@ inline int headerTextRoom(const QHeaderView *head, int column)
     return width;
 }
 
-// Gives each shown column of the tree the width its header's text and its
-// rows in view need as its delegate draws them, no more, whatever its
-// resize mode: the room the view's defaults give its figures goes to the
-// source beside them. The first column's bars take the width of its header.
-inline void narrowColumns(QTreeView *view)
-{
-    QHeaderView *head = view->header();
-    const int first = head->logicalIndex(0);
-    // Public in the base; the tree measures its rows in view.
-    const QAbstractItemView *items = view;
-    for (int column = 0; column < head->count(); ++column) {
-        if (head->isSectionHidden(column))
-            continue;
-        const int rows = column == first ? 0 : items->sizeHintForColumn(column);
-        head->resizeSection(column, std::max(headerTextRoom(head, column), rows));
-    }
-}
-
-// The width the tree view needs to show its shown columns whole: each at
-// its width, a stretched one (the last one too, where the header stretches
-// it), which fills the room the others leave, at the width `stretched`
-// gives it, and none below the width `least` gives its header; with its
-// frame and a vertical scroll bar where it has one.
-template <typename Stretched, typename Least>
-int widthForColumns(QTreeView *view, Stretched stretched, Least least)
+// Whether the header sizes the column itself, stretched over the room the
+// others leave.
+inline bool columnStretches(const QTreeView *view, int column)
 {
     const QHeaderView *head = view->header();
     int last = -1;
     for (int visual = 0; visual < head->count(); ++visual)
         if (!head->isSectionHidden(head->logicalIndex(visual)))
             last = head->logicalIndex(visual);
+    return head->sectionResizeMode(column) == QHeaderView::Stretch
+            || (column == last && head->stretchLastSection());
+}
+
+// The room the view's delegate takes for the cell's display text: its
+// widest line in the cell's font between the text's margins, after the
+// icon and the check box where the cell has them.
+inline int cellTextRoom(const QTreeView *view, const QModelIndex &cell)
+{
+    const QString text = cell.data(Qt::DisplayRole).toString();
+    return text.isEmpty() ? 0 : cellroom::textWidth(view, cell, text);
+}
+
+// The width that shows the column's header text and the texts of the
+// tree's open rows whole, as its delegate draws them and as their own
+// fonts lay them out.
+inline int columnTextsRoom(QTreeView *view, int column)
+{
+    const QHeaderView *head = view->header();
+    // Public as an item view's; the tree's own measure of its rows in view.
+    const QAbstractItemView *items = view;
+    int width = std::max(headerTextRoom(head, column), items->sizeHintForColumn(column));
+    const QAbstractItemModel *model = view->model();
+    if (!model)
+        return width;
+    const bool branches = column == std::max(0, view->treePosition());
+    for (QModelIndex row = model->index(0, 0); row.isValid(); row = view->indexBelow(row)) {
+        int room = cellTextRoom(view, row.siblingAtColumn(column));
+        // The column of the tree's branches indents each row by its depth.
+        if (branches) {
+            int depth = view->rootIsDecorated() ? 1 : 0;
+            for (QModelIndex parent = row.parent(); parent.isValid(); parent = parent.parent())
+                ++depth;
+            room += depth * view->indentation();
+        }
+        width = std::max(width, room);
+    }
+    return width;
+}
+
+// Gives each shown column of the tree that the header does not stretch the
+// width its texts need, no more, whatever its resize mode: the room a
+// view's defaults keep for its figures goes to the texts beside them. The
+// columns kept keep their widths (bars whose length is their scale).
+inline void sizeColumnsToTexts(QTreeView *view, const QList<int> &kept = {})
+{
+    QHeaderView *head = view->header();
+    for (int column = 0; column < head->count(); ++column)
+        if (!head->isSectionHidden(column) && !columnStretches(view, column)
+            && !kept.contains(column))
+            head->resizeSection(column, columnTextsRoom(view, column));
+}
+
+// The width the tree needs to show its shown columns' texts whole, each
+// at the width its texts need whatever width it stands at (a view may
+// widen a column into room it has): a stretched one at its header's where
+// its texts may give up their ends, a column kept at its width; with its
+// frame and a vertical scroll bar where it has one.
+inline int widthForColumnTexts(QTreeView *view, int endsGiveWay = -1,
+                               const QList<int> &kept = {})
+{
+    const QHeaderView *head = view->header();
     int columns = 0;
     for (int column = 0; column < head->count(); ++column) {
         if (head->isSectionHidden(column))
             continue;
-        const bool stretches = head->sectionResizeMode(column) == QHeaderView::Stretch
-                || (column == last && head->stretchLastSection());
-        const int width = stretches ? stretched(column) : head->sectionSize(column);
-        columns += std::max(width, least(column));
+        int width = 0;
+        if (kept.contains(column))
+            width = head->sectionSize(column);
+        else if (column != endsGiveWay || !columnStretches(view, column))
+            width = columnTextsRoom(view, column);
+        columns += std::max(width, headerTextRoom(head, column));
     }
     const int bar = view->verticalScrollBar()->maximum() > 0
             ? view->verticalScrollBar()->sizeHint().width()
             : 0;
     return columns + bar + 2 * view->frameWidth();
-}
-
-// The width that shows the shown columns whole as a picture shows them: a
-// stretched one at its rows in view, each header's text whole.
-inline int widthForShownColumns(QTreeView *view)
-{
-    const QHeaderView *head = view->header();
-    // Public in the base; the tree measures its rows in view.
-    const QAbstractItemView *items = view;
-    return widthForColumns(
-            view, [items](int column) { return items->sizeHintForColumn(column); },
-            [head](int column) { return headerTextRoom(head, column); });
-}
-
-// Makes the window wider by what the dock's tree view misses of that width;
-// `settle` lets the window lay itself out.
-template <typename Settle>
-void fitWindowToShownColumns(QWidget *window, QTreeView *view, Settle settle)
-{
-    growWindowUntilWhole(
-            window, [view] { return QSize(widthForShownColumns(view) - view->width(), 0); },
-            settle);
-}
-
-// Holds the window at least as wide as the view's shown columns need while
-// it lives, for a capture that narrows the window towards the guide's
-// page: it narrows no further than the view shows them whole. Gives the
-// window's own least width back.
-class ShownColumnsHold : public LeastWidthHold
-{
-public:
-    ShownColumnsHold(QWidget *window, QTreeView *view)
-        : LeastWidthHold(window, leastWidth(window, view))
-    {
-    }
-
-private:
-    // The window's width with the view's width as its shown columns need.
-    static int leastWidth(const QWidget *window, QTreeView *view)
-    {
-        return window && view ? window->width() + widthForShownColumns(view) - view->width() : 0;
-    }
-};
-
-// Gives the dock of the tree view the guide's readable width, or what its
-// shown columns need where that is more: the window narrows to the one and
-// grows for the other, the columns each as wide as what they show.
-// `settle` lets the window lay itself out.
-template <typename Settle>
-void fitDockToReadableColumns(QWidget *window, QWidget *dock, QTreeView *view, Settle settle)
-{
-    if (!window || !dock || !view)
-        return;
-    if (const int over = dock->width() - readableGrabWidth; over > 0) {
-        const int least = std::max(window->minimumSizeHint().width(), window->minimumWidth());
-        window->resize(std::max(least, window->width() - over), window->height());
-        settle();
-    }
-    narrowColumns(view);
-    settle();
-    fitWindowToShownColumns(window, view, settle);
 }
 
 // Hides, while it lives, the given columns of the tree, or only those of

@@ -3,6 +3,7 @@
 #include "screenshots/picturedinstallation.h"
 #include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/installedpaths.h"
+#include "screenshots/profiler/picturefit.h"
 #include "screenshots/profiler/summarybarfit.h"
 
 #include "common/editor/codeeditor.h"
@@ -501,7 +502,26 @@ void LUMScreenshots::resizeWindow(QSize size)
         layout->activate();
     if (mLumGui)
         mLumGui->adjustMetricWidgetsDockHeight(0);
-    settleEvents();
+    settleWindowSize(window);
+}
+
+std::unique_ptr<FittedPicture> LUMScreenshots::fitPicture(const PictureFit &declared)
+{
+    PictureFit fit = declared;
+    if (!fit.window)
+        fit.window = shownWindow();
+    if (!fit.bound.isEmpty())
+        boundWindow(fit.bound);
+    layOutNow(fit.window);
+    auto fitted = std::make_unique<FittedPicture>(fit);
+    // Settled in place between the fit's steps, without handing the loop to
+    // other work: a profile's trees that came meanwhile would change the rows
+    // under it. On X the window's measure waits for the size it asked for.
+    fitted->fit([window = fit.window] {
+        layOutNow(window);
+        settleWindowSize(window);
+    });
+    return fitted;
 }
 
 void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
@@ -538,7 +558,7 @@ void LUMScreenshots::shootTabbedWidget(QWidget *widget, const QString &fileName)
         int over = dock->width() - readableGrabWidth;
         for (QTreeView *tree : qAsConst(trees))
             if (tree->isVisible())
-                over = std::min(over, tree->width() - widthForAllColumns(tree));
+                over = std::min(over, tree->width() - widthForColumnTexts(tree));
         const int least = std::max(window->minimumSizeHint().width(), window->minimumWidth());
         const int width = std::max(least, window->width() - over);
         if (over <= 0 || width >= window->width())

@@ -24,6 +24,8 @@ class LUMOptionsDialog;
 class MetricDefinitions;
 class MetricView;
 class ProgramDetailsDialog;
+class FittedPicture;
+struct PictureFit;
 class QIcon;
 class MpiCommMatrixDetailsWidget;
 class MpiCommMatrixDialog;
@@ -258,6 +260,10 @@ public:
     // Grabs the view's dock together with the area between the window's
     // central area and the dock's bottom, undecorated.
     void shootTabbedWidget(QWidget *widget, const QString &fileName);
+    // Fits the window to a picture's subject as the scene declares it
+    // (picturefit.h): bounded first, then the dock's rows and columns. What
+    // the fit holds for the picture comes back as the result goes.
+    std::unique_ptr<FittedPicture> fitPicture(const PictureFit &fit);
     // Shrinks the widget to the bound in each dimension where it is larger.
     static void boundWidget(QWidget *widget, QSize largest);
     // Shrinks the main window as boundWidget does, or resizes it, and fits

@@ -34,9 +34,6 @@ void savePlain(QWidget *widget, const QString &fileName)
     Screenshots::savePicture(widget->grab(), fileName);
 }
 
-// The guide's page width, to which a wider picture is scaled.
-constexpr int guideWidth = 805;
-
 // The picture of a pane or of the whole advisor, wider than the guide's
 // page, scaled to it.
 void saveScaled(QWidget *widget, const QString &fileName)
@@ -322,14 +319,9 @@ void LUMScreenshots::workedExample_threadAffinityCommentaryOverlapping()
     const QPoint from = label->mapTo(advisor, QPoint(0, 0));
     const QPoint to = text->mapTo(advisor, QPoint(text->width() - 1, text->height() - 1));
     NodeTopologyItem::sDashOffset = 0;
-    QPixmap picture = advisor->grab().copy(QRect(from, QSize(to.x() - from.x(), to.y() - from.y())));
-    double scale = 1.0;
-    if (picture.width() > guideWidth) {
-        scale = double(guideWidth) / picture.width();
-        picture = picture.scaledToWidth(guideWidth, Qt::SmoothTransformation);
-    }
-    savePicture(picture, QStringLiteral("lum_thread_affinity_example_commentary_overlapping.png"),
-                scale);
+    savePictureAtPageWidth(
+            advisor->grab().copy(QRect(from, QSize(to.x() - from.x(), to.y() - from.y()))),
+            QStringLiteral("lum_thread_affinity_example_commentary_overlapping.png"));
 }
 
 void LUMScreenshots::workedExample_threadAffinityThreadsOverlapping()

@@ -3,9 +3,8 @@
 // regions tab, and the whole window in region-focused activity.
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "screenshots/profiler/columnroom.h"
-#include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/picturefit.h"
 
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
@@ -27,24 +26,6 @@ const QSize mainWindowBound(1200, 800);
 // shows at a readable scale leaves its summary bar, not in the picture,
 // to make do.
 const QSize chartBound(readableGrabWidth, 800);
-
-// The width the stacks need to show their shown columns whole but for the
-// source, which the header stretches over the room the others leave: its
-// long lines may give up their ends.
-int widthForColumnsBesideSource(QTreeView *view)
-{
-    const QHeaderView *head = view->header();
-    // Public in the base; the tree measures its rows in view.
-    const QAbstractItemView *items = view;
-    return widthForColumns(
-            view,
-            [head, items](int column) {
-                return column == LUMParallelStackViewModel::SOURCE_LINE_COLUMN
-                        ? headerTextRoom(head, column)
-                        : items->sizeHintForColumn(column);
-            },
-            [head](int column) { return headerTextRoom(head, column); });
-}
 
 } // namespace
 
@@ -92,9 +73,6 @@ void LUMScreenshots::caliperAllRegionsView()
     FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock();
     if (!tool || !view || !dock || !mMainWindow)
         throw SceneFailure(tr("the window has no main-thread stacks"));
-    // The narrower columns are the picture's: later scenes show the stacks
-    // as they come.
-    const ColumnWidthsBack widths(view);
     gui->setRegionsFocusedTimeGlyphModeEnabled(true);
     waitForViewFilled(view);
     view->expandAll();
@@ -124,23 +102,18 @@ void LUMScreenshots::caliperAllRegionsView()
     // The regions are the picture's subject, not the run's summary, which
     // the fit above grew the window for: the window is as narrow as the
     // guide's page shows readably again, the summary giving up the end of
-    // the sampling's start.
-    boundWindow(QSize(readableWindowWidth, mMainWindow->height()));
-    waitFor(0);
-    // Each column as wide as its header and rows, no wider: the stacks'
-    // figures give the room their defaults keep to the source beside them.
-    narrowColumns(view);
-    // The source lines are not its subject either: a long one gives up its
-    // end rather than the window grow wider than the guide's page shows
-    // readably. The other columns' texts stay whole.
-    growWindowUntilWhole(
-            mMainWindow,
-            [view] { return QSize(widthForColumnsBesideSource(view) - view->width(), 0); },
-            [this] {
-                layOutNow(mMainWindow);
-                waitFor(0);
-            });
-    fitDockToRows(mMainWindow, dock, view);
+    // the sampling's start. Every open row of the stacks and each column as wide as its header
+    // and rows, no wider: the stacks' figures give the room their defaults
+    // keep to the source beside them. The source lines are not its subject
+    // either: a long one gives up its end rather than the window grow wider
+    // than the guide's page shows readably. The other columns' texts stay
+    // whole, the window wider where they need it.
+    PictureFit fit;
+    fit.bound = QSize(readableWindowWidth, mMainWindow->height());
+    fit.dock = dock;
+    fit.trees = {view};
+    fit.endsGiveWay = LUMParallelStackViewModel::SOURCE_LINE_COLUMN;
+    const auto fitted = fitPicture(fit);
     takeScreenshot(mMainWindow, QStringLiteral("lum_caliper_all_regions_view.png"), false, true,
                    QRect(), true);
 }

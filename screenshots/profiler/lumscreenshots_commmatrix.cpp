@@ -5,8 +5,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
 #include "screenshots/fieldroom.h"
-#include "screenshots/profiler/columnroom.h"
-#include "screenshots/profiler/dockfit.h"
+#include "screenshots/profiler/picturefit.h"
 #include "screenshots/profiler/windowgrowth.h"
 
 #include "common/mainwindow/mainwindow.h"
@@ -389,36 +388,19 @@ void LUMScreenshots::commMatrixBaselineExamplePSV()
             stacks->expand(row);
     }
     settlePicture(stacks);
-    // Every row in view first, so that no scroll bar goes as the picture
-    // takes them all and leaves the columns more room than they were
-    // fitted to.
-    fitDockToRows(mMainWindow, dock, stacks);
-    settlePicture(mMainWindow);
-    // At the width the guide shows readably, each column as wide as what it
-    // shows, whatever widths an earlier scene left them at (the library's,
-    // which no row of the run fills, as its title): the source lines take
-    // the rest, whole, and the window grows where they need more. The
-    // widths come back for the scenes after this one.
-    const ColumnWidthsBack widths(stacks);
-    const auto settle = [stacks] { settlePicture(stacks->window()); };
-    fitDockToReadableColumns(mMainWindow, dock, stacks, settle);
-    // The view widens its functions, positions and libraries to their sample
-    // widths where it has room, but only those no one else has sized since,
-    // which an earlier scene may have done: sized again until they hold,
-    // they are as wide as what they show in a run of every scene and alone.
-    for (int round = 0; round < 3; ++round) {
-        const auto sizes = [stacks] {
-            QList<int> all;
-            for (int column = 0; column < stacks->header()->count(); ++column)
-                all << stacks->header()->sectionSize(column);
-            return all;
-        };
-        narrowColumns(stacks);
-        const QList<int> narrowed = sizes();
-        settle();
-        if (sizes() == narrowed)
-            break;
-    }
+    // Every row in view, at the width the guide shows readably, each column
+    // as wide as what it shows, whatever widths an earlier scene left them
+    // at (the library's, which no row of the run fills, as its title): the
+    // source lines take the rest, whole, and the window grows where they
+    // need more. The view widens its functions, positions and libraries to
+    // their sample widths where it has room, but only those no one else has
+    // sized since, which an earlier scene may have done: the fit sizes them
+    // again until they hold. The widths come back for the scenes after
+    // this one.
+    PictureFit fit;
+    fit.dock = dock;
+    fit.trees = {stacks};
+    const auto fitted = fitPicture(fit);
     savePictureAtPageWidth(grabAllRows(stacks),
                            QStringLiteral("lum_mpi_comm_matrix_fire_baseline_psv.png"));
 }

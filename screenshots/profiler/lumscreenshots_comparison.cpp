@@ -2,9 +2,8 @@
 // panel's buttons and presets, over the real profiler window.
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "screenshots/profiler/columnroom.h"
-#include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
+#include "screenshots/profiler/picturefit.h"
 #include "screenshots/profiler/sourcefit.h"
 #include "screenshots/profiler/summarybarfit.h"
 
@@ -20,6 +19,7 @@
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/panel/metricviewdetailslabel.h"
 #include "profiler/timelines/profilerdataselection.h"
+#include "profiler/views/lumcodeeditor.h"
 #include "profiler/views/lumparallelstackview.h"
 
 #include <QCoreApplication>
@@ -208,12 +208,12 @@ void LUMScreenshots::lumDiffMainWindow()
         }
     } titleBack {window, window->windowTitle()};
     window->setWindowTitle(productWindowTitle());
-    window->resize(1280, 960);
+    // 960 high and no wider than the overview's 800 pixels show at three
+    // quarters of the program's size. The run's summary, which the overview
+    // does not mark, gives up the end of the sampling's start there.
+    window->resize(overviewReadableWidth, 960);
     // The docks and the source view take their sizes in the next passes.
     settlePicture(window);
-    // The run's summary and its start whole, not cut to an ellipsis.
-    if (mLumGui)
-        fitWindowToSummaryBar(window, mLumGui->summaryBar(), [this, window] { settlePicture(window); });
     // The stacks from their first row, however far a view of them shorter
     // than this one scrolled to show the selected row, each column as wide
     // as what it shows whatever widths an earlier scene left it, the
@@ -222,7 +222,7 @@ void LUMScreenshots::lumDiffMainWindow()
     const ColumnWidthsBack widths(stacks);
     if (stacks) {
         stacks->scrollToTop();
-        narrowColumns(stacks);
+        sizeColumnsToTexts(stacks);
         QHeaderView *header = stacks->header();
         const int column = ParallelStackViewModel::FUNCTION_NAME_COLUMN;
         const int disc = 2 * int(std::ceil(1.5 * overviewLabelRadius() / overviewScale(window)));
@@ -281,6 +281,14 @@ QList<QPoint> LUMScreenshots::comparisonCallouts() const
                 - overviewLabelRadius();
         centres[1] = overviewPoint(window, end) + QPoint(overviewLabelRadius() + 2, 0);
         centres[1].setX(std::min(centres[1].x(), right));
+    }
+    // The source: the disc at the end of the time glyphs' column, on the
+    // hot line's bar rather than over the figure before it, wherever the
+    // window's width leaves the column within the viewer.
+    if (CodeEditorBaseWidget *text = editor ? editor->getBaseEditor() : nullptr) {
+        const QPoint end = text->extraArea()->mapTo(
+                window, QPoint(text->lineAnnotationWidth(LUMCodeEditor::TimeGlyphColumn), 0));
+        centres[2].setX(overviewPoint(window, end).x() - overviewLabelRadius() - 1);
     }
     // The stacks: the disc in the functions' column, just after the longest
     // of the names in the rows it spans, rather than over a row's graph.
@@ -383,9 +391,6 @@ void LUMScreenshots::lumDiffPSV()
     LUMParallelStackView *stacks = mLumGui ? mLumGui->mainThreadStacks() : nullptr;
     if (!stacks)
         throw SceneFailure(tr("lum_compare_profiles_psv.png: the window shows no stacks"));
-    // The narrower columns are the picture's: later scenes show the stacks
-    // as they come.
-    const ColumnWidthsBack widths(stacks);
     // Every stack in view: beside the comparison's timelines, which the
     // picture of the dock does not show, the window cannot come down to
     // its 600 pixels and leaves the stacks room for half of their rows.
@@ -393,33 +398,15 @@ void LUMScreenshots::lumDiffPSV()
     settlePicture(window);
     resized(window, 1100, 600);
     settlePicture(window);
-    fitDockToRows(window, dock, stacks, window->height());
-    // From their first row, however far a shorter view of them scrolled.
-    settlePicture(window);
-    stacks->scrollToTop();
-    // The functions' column as wide as its title and the rows in view need,
-    // so that the source lines beside it show whole (the run's hot stride
-    // loop opens its line).
-    const int column = ParallelStackViewModel::FUNCTION_NAME_COLUMN;
-    QHeaderView *header = stacks->header();
-    int needed = header->fontMetrics().horizontalAdvance(
-                         header->model()->headerData(column, Qt::Horizontal).toString())
-        + 2 * stacks->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header)
-        + header->fontMetrics().height();
-    for (QModelIndex row = stacks->indexAt(QPoint(0, 0)); row.isValid();
-         row = stacks->indexBelow(row)) {
-        const QModelIndex cell = row.siblingAtColumn(column);
-        needed = qMax(needed, stacks->visualRect(cell).left() - header->sectionViewportPosition(column)
-                                      + stacks->sizeHintForIndex(cell).width());
-    }
-    if (needed < stacks->columnWidth(column))
-        stacks->setColumnWidth(column, needed);
-    QCoreApplication::processEvents();
-    // At the guide's readable width, each column as wide as what it shows,
-    // the window wider where the source lines need it; the capture narrows
-    // it no further.
-    fitDockToReadableColumns(window, dock, stacks, [window] { settlePicture(window); });
-    const ShownColumnsHold whole(window, stacks);
+    // From their first row, however far a shorter view of them scrolled,
+    // every row in view, at the guide's readable width, each column as wide
+    // as what it shows, the window wider where the source lines need it;
+    // the capture narrows it no further.
+    PictureFit fit;
+    fit.dock = dock;
+    fit.trees = {stacks};
+    fit.tallest = window->height();
+    const auto fitted = fitPicture(fit);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_compare_profiles_psv.png"));
 }
 

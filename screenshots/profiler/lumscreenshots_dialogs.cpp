@@ -311,7 +311,7 @@ void LUMScreenshots::welcomePage()
     // As wide as the guide's page, framed, at the run's height: the page's
     // entries stand in its left part, and a wider window would only be
     // scaled down to the page.
-    mMainWindow->resize(805 - 2, runWindowSize().height());
+    mMainWindow->resize(pageWidth - 2, runWindowSize().height());
     WelcomePage *page = controller()->welcomePage();
     if (page)
         page->disableShowPreviousOutputButton();

@@ -3,10 +3,9 @@
 // dialog, and a ROCm example.
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "screenshots/profiler/columnroom.h"
-#include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/picturefit.h"
 #include "screenshots/profiler/sourcefit.h"
 #include "screenshots/profiler/summarybarfit.h"
 
@@ -64,15 +63,14 @@ void fitWindowToLinesRound(QWidget *window, QPlainTextEdit *text, Settle settle)
     fitWindowToSourceLines(window, text, sourcePictureLines, centred);
 }
 
-// Fits a GPU call tree's dock to the readable width or to what its columns
-// need, each column as wide as what it shows, with every open row in it.
-template <typename Settle>
-void fitCallTreeDock(QMainWindow *window, QDockWidget *dock, QTreeView *view, Settle settle)
+// A GPU call tree's dock at the readable width or what its columns need,
+// each column as wide as what it shows, with every open row in it.
+PictureFit callTreeFit(QDockWidget *dock, QTreeView *view)
 {
-    fitDockToReadableColumns(window, dock, view, settle);
-    fitDockToRows(window, dock, view);
-    // The tree sizes its columns again as it lays out the rows it opened.
-    fitDockToReadableColumns(window, dock, view, settle);
+    PictureFit fit;
+    fit.dock = dock;
+    fit.trees = {view};
+    return fit;
 }
 
 } // namespace
@@ -198,22 +196,24 @@ void LUMScreenshots::shootCudaKernels(bool analysis, const QString &fileName)
     waitFor(kernelsSettleMs);
     LUMGpuParallelStackView *view = gpuKernelsView();
     FeatureDockWidget *dock = gpuKernelsViewDock();
-    // The narrower columns are the picture's: the ROCm scenes show the view
-    // as it comes.
-    const ColumnWidthsBack widths(view);
     view->expandAll();
     if (analysis)
         view->verticalScrollBar()->setValue(0);
     dock->raise();
     // Every kernel row and column whole, each column no wider than its
     // texts need, the bounded window larger where it must be and the
-    // picture no narrower.
-    fitCallTreeDock(shownWindow(), dock, view, [this] {
-        layOutNow(shownWindow());
-        waitFor(0);
-    });
-    // The capture narrows the window no further than the columns show whole.
-    const ShownColumnsHold whole(shownWindow(), view);
+    // picture no narrower. The columns' widths are the picture's own: the
+    // ROCm scenes show the view as it comes. Without kernel analysis the
+    // breakdown's bars are empty, and so are the stall and position
+    // columns: their room goes to the kernels' source hint.
+    using Model = LUMGpuParallelStackViewModel;
+    PictureFit fit = callTreeFit(dock, view);
+    if (!analysis) {
+        fit.hidden = {Model::TIME_COLUMN};
+        fit.hiddenWhenEmpty = {Model::COMPUTE_COLUMN, Model::BLOCKED_COLUMN,
+                               Model::POSITION_COLUMN};
+    }
+    const auto fitted = fitPicture(fit);
     shootTabbedWidget(dock->widget(), fileName);
 }
 
@@ -254,7 +254,6 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
     LUMGpuMemoryTransferParallelStackView *view = gui->gpuMemStacks();
     if (!dock || !view)
         throw SceneFailure(tr("the window has no GPU memory transfers view"));
-    const ColumnWidthsBack widths(view);
     dock->raise();
     boundWindow(usualBound);
     // The picture's top edge shows the last line in view of the source
@@ -265,12 +264,7 @@ void LUMScreenshots::gpuCudaMemoryTransfersCallsites()
             text->centerCursor();
     // Every call site and column whole, each column no wider than its texts
     // need, the bounded window larger where it must be.
-    fitCallTreeDock(shownWindow(), dock, view, [this] {
-        layOutNow(shownWindow());
-        waitFor(0);
-    });
-    // The capture narrows the window no further than the columns show whole.
-    const ShownColumnsHold whole(shownWindow(), view);
+    const auto fitted = fitPicture(callTreeFit(dock, view));
     shootTabbedWidget(view, QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
 }
 
@@ -293,16 +287,16 @@ void LUMScreenshots::gpuRocmKernelsView()
     loadRocm(false);
     LUMGpuParallelStackView *view = gpuKernelsView();
     FeatureDockWidget *dock = gpuKernelsViewDock();
-    view->hideColumn(LUMGpuParallelStackViewModel::COMPUTE_COLUMN);
-    view->hideColumn(LUMGpuParallelStackViewModel::BLOCKED_COLUMN);
-    view->hideColumn(LUMGpuParallelStackViewModel::POSITION_COLUMN);
-    view->resizeColumnToContents(ParallelStackViewModel::FUNCTION_NAME_COLUMN);
     dock->raise();
     resizeWindow(QSize(800, 800));
-    // The kernels' source hints whole: the window grows wider where 800
-    // cuts them.
-    fitDockToColumns(shownWindow(), dock, view);
-    fitDockToRows(shownWindow(), dock, view, tallestDock);
+    // The kernels' source hints whole, the columns ROCm does not fill given
+    // up: the window grows wider where 800 cuts them.
+    PictureFit fit = callTreeFit(dock, view);
+    fit.tallest = tallestDock;
+    fit.hidden = {LUMGpuParallelStackViewModel::COMPUTE_COLUMN,
+                  LUMGpuParallelStackViewModel::BLOCKED_COLUMN,
+                  LUMGpuParallelStackViewModel::POSITION_COLUMN};
+    const auto fitted = fitPicture(fit);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_gpu_rocm_kernels.png"));
 }
 

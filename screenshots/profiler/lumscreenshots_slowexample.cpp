@@ -4,10 +4,8 @@
 // callouts and the pages of the program details.
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "screenshots/profiler/columnroom.h"
-#include "screenshots/profiler/dockfit.h"
-
 #include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/profiler/picturefit.h"
 #include "screenshots/profiler/sourcefit.h"
 #include "screenshots/profiler/summarybarfit.h"
 #include "screenshots/profiler/windowgrowth.h"
@@ -28,6 +26,7 @@
 #include "profiler/timelines/panel/metricview.h"
 #include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/lumparallelstackview.h"
+#include "profiler/views/lumparallelstackviewmodel.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -56,9 +55,6 @@
 namespace {
 
 const QString slowSource = QStringLiteral("examples/slow.f90");
-// The widest window whose framed overview, 800 pixels wide, shows it at
-// three quarters of its size or more.
-constexpr int overviewReadableWidth = Screenshots::overviewWidth * 4 / 3 - 2;
 
 } // namespace
 
@@ -244,16 +240,17 @@ void LUMScreenshots::shootRegionOfTime()
     // gives up its end there rather than the window grow.
     resizeWindow(QSize(readableWindowWidth, 960));
     // The stacks' open rows whole, the selected one among them, and their
-    // figures, functions and positions: the window grows taller where it
-    // cuts them. The source lines are not the picture's subject: a long
-    // one gives up its end rather than the window grow wider than the
-    // guide's page shows readably.
-    // The columns' widths are the picture's own.
-    const ColumnWidthsBack widths(mainThread);
+    // figures, functions and positions: the window grows where it cuts
+    // them. The source lines are not the picture's subject: a long one
+    // gives up its end rather than the window grow wider than the guide's
+    // page shows readably.
+    std::unique_ptr<FittedPicture> fitted;
     if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock(); dock && mainThread) {
-        layOutNow(mMainWindow);
-        fitColumnsToContents(mainThread);
-        fitDockToRows(mMainWindow, dock, mainThread);
+        PictureFit fit;
+        fit.dock = dock;
+        fit.trees = {mainThread};
+        fit.endsGiveWay = LUMParallelStackViewModel::SOURCE_LINE_COLUMN;
+        fitted = fitPicture(fit);
     }
     // The picture is of the window, the source without a text cursor.
     clearSourceFocus();

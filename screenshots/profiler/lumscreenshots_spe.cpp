@@ -4,9 +4,8 @@
 // the pop-up warning of a time range that SPE data does not follow.
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "screenshots/profiler/columnroom.h"
-#include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
+#include "screenshots/profiler/picturefit.h"
 #include "screenshots/profiler/sourcefit.h"
 
 #include "common/editor/codeeditor.h"
@@ -15,6 +14,7 @@
 #include "common/projectfiles/projectfiles.h"
 #include "common/run/kivrun.h"
 #include "gui-util/detailswidget.h"
+#include "profiler/analysis/spetreeviewmodel.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/mainwindow/lumrundialog.h"
 #include "profiler/mainwindow/spetableswidget.h"
@@ -77,6 +77,20 @@ private:
     QBoxLayout::Direction mDirection = QBoxLayout::LeftToRight;
 };
 
+// The tables' dock, fitted to the view's rows and columns in a window no
+// larger than the bound, the events' bars at the view's own width.
+PictureFit tablesFit(SPETablesWidget *tables, QTreeView *view,
+                     int tallest = std::numeric_limits<int>::max())
+{
+    PictureFit fit;
+    fit.bound = mainWindowBound;
+    fit.dock = tables;
+    fit.trees = {view};
+    fit.tallest = tallest;
+    fit.kept = {SPETreeViewModel::BarColumn};
+    return fit;
+}
+
 } // namespace
 
 SPETablesWidget *LUMScreenshots::speTables() const
@@ -100,12 +114,7 @@ void LUMScreenshots::speTablesFlatView()
     tables->raise();
     // Every source line whole, the bounded window wider where it must be;
     // the other columns no wider than their texts.
-    layOutNow(mMainWindow);
-    // The columns' widths are the picture's own.
-    const ColumnWidthsBack widths(tables->flatView());
-    fitColumnsToContents(tables->flatView());
-    fitDockToColumns(mMainWindow, tables, tables->flatView());
-    fitDockToRows(mMainWindow, tables, tables->flatView(), tallestDock);
+    const auto fitted = fitPicture(tablesFit(tables, tables->flatView(), tallestDock));
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_flat_view.png"));
 }
 
@@ -120,17 +129,9 @@ void LUMScreenshots::speTablesTreeView()
     tables->fullRangeMessage()->hide();
     tables->treeView()->expandAll();
     tables->raise();
-    boundWindow(mainWindowBound);
     // Every function and its events whole, the bounded window wider and
     // higher where it must be; the other columns no wider than their texts.
-    layOutNow(mMainWindow);
-    // The columns' widths are the picture's own.
-    const ColumnWidthsBack widths(tables->treeView());
-    fitColumnsToContents(tables->treeView());
-    // The rows first: a scroll bar they leave would take its width from
-    // the columns.
-    fitDockToRows(mMainWindow, tables, tables->treeView());
-    fitDockToColumns(mMainWindow, tables, tables->treeView());
+    const auto fitted = fitPicture(tablesFit(tables, tables->treeView()));
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_tree_view.png"));
 }
 
@@ -198,13 +199,9 @@ void LUMScreenshots::speWarningMessages()
     layOutNow(mMainWindow);
     mMainWindow->resize(mMainWindow->size().expandedTo(mMainWindow->minimumSizeHint()));
     layOutNow(mMainWindow);
-    // The columns' widths are the picture's own.
-    const ColumnWidthsBack widths(tables->treeView());
-    fitColumnsToContents(tables->treeView());
-    // The rows first: a scroll bar they leave would take its width from
-    // the columns.
-    fitDockToRows(mMainWindow, tables, tables->treeView());
-    fitDockToColumns(mMainWindow, tables, tables->treeView());
+    PictureFit fit = tablesFit(tables, tables->treeView());
+    fit.bound = QSize();
+    const auto fitted = fitPicture(fit);
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_warning_messages.png"));
 }
 

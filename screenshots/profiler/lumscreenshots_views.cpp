@@ -1,8 +1,7 @@
 #include "screenshots/profiler/lumscreenshots.h"
 
-#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
-#include "screenshots/profiler/summarybarfit.h"
+#include "screenshots/profiler/picturefit.h"
 
 #include "common/mainwindow/featuredockwidget.h"
 #include "common/mainwindow/mainwindow.h"
@@ -93,24 +92,18 @@ void LUMScreenshots::openMpRegions()
     // wider than the guide's page shows readably, each column no wider than
     // its texts: the columns this profile leaves empty (MPI, overhead,
     // library) and the positions, which the source lines beside them
-    // stand for, give up their room.
-    boundWindow(readableBound);
-    layOutNow(mMainWindow);
-    // The columns' widths are the picture's own.
-    const ColumnWidthsBack widths(view);
+    // stand for, give up their room, and so does the run's summary, which
+    // the picture does not show. The dock keeps its height.
     using Model = LUMParallelStackViewModel;
-    const ColumnsHidden empty(view, {Model::MPI_COLUMN, Model::OMP_OVERHEAD_COLUMN,
-                                     Model::LIBRARY_COLUMN},
-                              ColumnsHidden::Empty);
-    const ColumnsHidden positions(view, {Model::POSITION_COLUMN});
-    // The run's summary, which the picture does not show, gives way from
-    // the start: the window's least width holds the columns, not the bar.
-    const SummaryBarGivesWay summary(gui->summaryBar());
-    fitDockToReadableColumns(mMainWindow, dock, view, [this] {
-        layOutNow(mMainWindow);
-        waitFor(0);
-    });
-    const ShownColumnsHold whole(mMainWindow, view);
+    PictureFit fit;
+    fit.bound = readableBound;
+    fit.dock = dock;
+    fit.trees = {view};
+    fit.tallest = 0;
+    fit.hidden = {Model::POSITION_COLUMN};
+    fit.hiddenWhenEmpty = {Model::MPI_COLUMN, Model::OMP_OVERHEAD_COLUMN, Model::LIBRARY_COLUMN};
+    fit.summary = gui->summaryBar();
+    const auto fitted = fitPicture(fit);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_openmp_regions_view.png"));
 }
 
@@ -128,14 +121,14 @@ void LUMScreenshots::lumFunctionsView()
     dock->raise();
     view->raise();
     // Every function's row whole: the dock grows taller where it must; its
-    // columns whole in a dock no wider than the guide's page shows readably.
-    boundWindow(readableBound);
-    layOutNow(mMainWindow);
-    // The columns' widths are the picture's own.
-    const ColumnWidthsBack widths(view);
-    fitColumnsToContents(view);
-    fitDockToColumns(mMainWindow, dock, view);
-    fitDockToRows(mMainWindow, dock, view);
+    // columns whole in a dock no wider than the guide's page shows readably,
+    // the self times' glyphs at the view's own width.
+    PictureFit fit;
+    fit.bound = readableBound;
+    fit.dock = dock;
+    fit.trees = {view};
+    fit.kept = {LUMParallelStackViewModel::TIME_COLUMN};
+    const auto fitted = fitPicture(fit);
     view->selectHottestFrame();
     shootTabbedWidget(view, QStringLiteral("lum_functions_view.png"));
 }

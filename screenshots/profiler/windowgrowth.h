@@ -3,6 +3,8 @@
 // Makes a window larger until a part of it shows its subject whole.
 
 #include "screenshots/fieldroom.h"
+#include "screenshots/profiler/heightlimitsback.h"
+#include "screenshots/screenshots.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -14,37 +16,33 @@
 
 #include <algorithm>
 
-// The widest grab that the guide's page, 805 pixels wide, shows with its
-// text at three quarters of the program's own size or more.
-constexpr int readableGrabWidth = 805 * 4 / 3;
+// The widest grab that the guide's page shows with its text at three
+// quarters of the program's own size or more.
+constexpr int readableGrabWidth = Screenshots::pageWidth * 4 / 3;
 // The widest window whose framed picture is still that wide: the frame
 // takes a pixel each side.
 constexpr int readableWindowWidth = readableGrabWidth - 2;
 
 // Holds the window at least `width` wide while it lives, for a capture
-// that shrinks the window to take it; gives the window's own least width
-// back.
+// that shrinks the window to take it; gives the window's own limits back
+// (see SizeLimits).
 class LeastWidthHold
 {
 public:
     LeastWidthHold(QWidget *window, int width)
         : mWindow(window)
-        , mLeast(window ? window->minimumWidth() : 0)
+        , mLimits(window)
     {
         if (mWindow)
-            mWindow->setMinimumWidth(std::max(mLeast, width));
+            mWindow->setMinimumWidth(std::max(mLimits.minimumWidth(), width));
     }
-    ~LeastWidthHold()
-    {
-        if (mWindow)
-            mWindow->setMinimumWidth(mLeast);
-    }
+    ~LeastWidthHold() { mLimits.giveBack(mWindow); }
     LeastWidthHold(const LeastWidthHold &) = delete;
     LeastWidthHold &operator=(const LeastWidthHold &) = delete;
 
 private:
     QPointer<QWidget> mWindow;
-    int mLeast;
+    SizeLimits mLimits;
 };
 
 // Grows the window by what `missing` says its part lacks (a width and a

@@ -55,15 +55,14 @@ public:
 };
 
 // The least scale at which a picture's text still reads as the program's
-// own at the guide's width, and that width.
+// own at the guide's width.
 constexpr double leastScale = 0.75;
-constexpr int pageWidth = 805;
 
 inline QString Watch::unreadable() const
 {
     QStringList faults;
     for (auto it = saved.cbegin(); it != saved.cend(); ++it)
-        if (it->scale < leastScale || it->size.width() > pageWidth)
+        if (it->scale < leastScale || it->size.width() > Screenshots::pageWidth)
             faults << QStringLiteral("%1 scaled by %2 to %3 x %4")
                               .arg(it.key())
                               .arg(it->scale, 0, 'f', 3)

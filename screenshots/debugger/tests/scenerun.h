@@ -297,14 +297,14 @@ inline QStringList pictureFaults(const QString &directory, const QMap<QString, Q
 }
 
 // Whether a picture of that size is a grab at one of the sizes, scaled
-// down to the 805 pixels a picture keeps when wider.
+// down to the page's width a picture keeps when wider.
 inline bool takenAtOneOf(const QSize &picture, const QList<QSize> &sizes)
 {
     for (const QSize &size : sizes) {
         if (size == picture)
             return true;
-        if (size.width() > 805 && picture.width() == 805
-            && qAbs(size.height() * 805 / size.width() - picture.height()) <= 1)
+        if (size.width() > Screenshots::pageWidth && picture.width() == Screenshots::pageWidth
+            && qAbs(size.height() * Screenshots::pageWidth / size.width() - picture.height()) <= 1)
             return true;
     }
     return false;
@@ -388,7 +388,7 @@ inline QStringList cutTexts(QTreeView *view)
 }
 
 // Whether a pixel is within a few levels of the made-up frame's title bar
-// blue (also after a picture's scaling down to 805 pixels blended it).
+// blue (also after a picture's scaling down to the page's width blended it).
 inline bool titleBarBlue(const QImage &picture, int x, int y)
 {
     const QColor colour = picture.pixelColor(x, y);

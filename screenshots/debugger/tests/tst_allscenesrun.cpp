@@ -71,9 +71,8 @@ using showntexts::shownTexts;
 constexpr int AllowedPixels = 50;
 constexpr int AllowedLevels = 255 / 20;
 
-// The page's width, and the least scale at which a picture's text still
-// reads as the program's own.
-constexpr int MaximumWidth = 805;
+// The least scale at which a picture's text still reads as the program's
+// own.
 constexpr double MinimumScale = 0.75;
 
 // The scenes as the runner finds them: the script class's own public
@@ -461,8 +460,9 @@ QStringList picturesIn(const QString &directory)
 // The pictures whose scenes still picture their subject below the scale
 // at which it reads as the program's own at the guide's width: the
 // overview pictures the whole window at the size its scene gives it,
-// 1280 x 960, on the 800 pixels of the page (at 0.62): the guide shows
-// where things are in it, its discs read the rest.
+// 1280 x 960, on the 800 pixels of the page (at 0.62): the window's least
+// width, 1192 pixels, is above the 1064 at which it would read at 0.75.
+// The guide shows where things are in it, its discs read the rest.
 const QStringList &stillUnreadable()
 {
     static const QStringList names {QStringLiteral("kiv_main_window.png")};
@@ -693,7 +693,7 @@ void tst_AllScenesRun::wholeRun()
     // down further; those known to read below it still do.
     const auto readable = [&saved](const QString &name) {
         const QSize size = saved.value(name).first;
-        return saved.contains(name) && size.width() <= MaximumWidth
+        return saved.contains(name) && size.width() <= Screenshots::pageWidth
             && saved.value(name).second >= MinimumScale;
     };
     const auto described = [&saved](const QString &name) {

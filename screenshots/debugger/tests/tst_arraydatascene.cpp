@@ -109,7 +109,7 @@ void tst_ArrayDataScene::picture()
              QStringList {QStringLiteral("kiv_mda_data.png")});
     const QImage picture(work.filePath(QStringLiteral("kiv_mda_data.png")));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // No viewer is left behind.
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY(!qobject_cast<MDArrayViewer *>(widget));

@@ -222,14 +222,14 @@ void tst_BreakpointScenes::tables()
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // A breakpoint table is scaled no more than its texts ask: its columns
     // keep no room beyond their header's and cells' texts (a sort mark's
     // beside every header's, which only the sorted one shows, scaled them
     // down far below the program's own size). The watchpoint table takes
     // the breakpoint table's scale (see tablesAgree).
     QVERIFY2(natural > 0, "the table's columns were never seen");
-    const double needed = qMin(1.0, 805.0 / natural);
+    const double needed = qMin(1.0, double(Screenshots::pageWidth) / natural);
     if (dock == QLatin1String("mBreakpointDock"))
         QVERIFY2(qAbs(scale - needed) < 0.005,
                  qPrintable(QStringLiteral("scale %1, its texts need %2 (%3 pixels)")
@@ -279,7 +279,7 @@ void tst_BreakpointScenes::tablesAgree()
                                  .arg(watchpoints);
         QVERIFY2(qAbs(it.value() - watchpoints) < 0.01, qPrintable(text));
         QVERIFY2(it.value() >= 0.75, qPrintable(text));
-        QVERIFY2(widths.value(it.key()) <= 805, qPrintable(it.key()));
+        QVERIFY2(widths.value(it.key()) <= Screenshots::pageWidth, qPrintable(it.key()));
     }
     QVERIFY(BreakpointModel::getInstance()->getBreakpoints().isEmpty());
 }
@@ -408,7 +408,7 @@ void tst_BreakpointScenes::addBreakpoint()
     QCOMPARE(cut, 0);
     const QImage picture(mWork.filePath(QStringLiteral("kiv_add_breakpoint_dialog.png")));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // The made-up frame's border and title bar.
     QCOMPARE(QColor(picture.pixel(0, 0)), QColor(49, 76, 102));
     QCOMPARE(QColor(picture.pixel(2, 3)), QColor(85, 152, 215));

@@ -109,7 +109,7 @@ void tst_FindScenes::findBar()
     const QImage picture(mWork.filePath(QStringLiteral("Find.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(!isFrame(picture));
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     QCOMPARE(window.logic->getActiveKIVEditor(), nullptr);
     // The bar outlived the editor it was lent to, back in its place, and
     // opens again.
@@ -180,7 +180,7 @@ void tst_FindScenes::findInFiles()
     const QImage picture(mWork.filePath(QStringLiteral("kiv_find_in_files.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(scale < 1.0 ? isScaledFrame(picture) : isFrame(picture));
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // Every match whole, its folder's path to the end, at a scale the
     // guide reads whatever folder the tree is installed in.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));

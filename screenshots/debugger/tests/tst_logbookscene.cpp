@@ -248,7 +248,7 @@ void tst_LogbookScene::madeUpExamplesLeaveThePicturesAlone()
 
     const QImage session(work.filePath(QStringLiteral("kiv_logbook_example_debug_session.png")));
     QVERIFY(!session.isNull());
-    QVERIFY(session.width() <= 805);
+    QVERIFY(session.width() <= Screenshots::pageWidth);
     QVERIFY(!QImage(work.filePath(QStringLiteral("kiv_logbook_compare.png"))).isNull());
 }
 

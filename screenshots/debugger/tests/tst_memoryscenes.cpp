@@ -161,7 +161,7 @@ void tst_MemoryScenes::pictures()
     QCOMPARE(QDir(work.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(work.filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     QCOMPARE(VProcess::getTotal(), 0);
 }
 

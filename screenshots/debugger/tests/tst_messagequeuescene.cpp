@@ -124,7 +124,7 @@ void tst_MessageQueueScene::pictureRepeats()
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("messageQueues")), 0);
     const QImage first(file);
     QVERIFY(!first.isNull());
-    QVERIFY(first.width() <= 805);
+    QVERIFY(first.width() <= Screenshots::pageWidth);
     // Framed with the dialog's title: the frame's top row is not the dialog.
     QVERIFY(first.height() > 100);
 

@@ -255,8 +255,8 @@ void tst_OptionsScenes::mpiOutline()
     // Plain, at the dialog's size scaled to the guide's width at most.
     QVERIFY2(saved.unreadable().isEmpty(), qPrintable(saved.unreadable()));
     const double scale = saved.scale(QStringLiteral("apx_set_mpi_options.png"));
-    QCOMPARE(picture.size(), grabbed.width() > 805
-                                 ? QSize(805, qRound(grabbed.height() * 805.0 / grabbed.width()))
+    QCOMPARE(picture.size(), grabbed.width() > Screenshots::pageWidth
+                                 ? QSize(Screenshots::pageWidth, qRound(grabbed.height() * double(Screenshots::pageWidth) / grabbed.width()))
                                  : grabbed);
     QVERIFY(row.isValid());
     // The row's rectangle in the scaled picture, its edges rounded outwards.

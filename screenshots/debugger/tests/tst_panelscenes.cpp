@@ -130,7 +130,7 @@ void tst_PanelScenes::stackTwice()
 
     const QImage taken(picture);
     QVERIFY(!taken.isNull());
-    QVERIFY(taken.width() <= 805);
+    QVERIFY(taken.width() <= Screenshots::pageWidth);
     // Its text no smaller than the program's own at three quarters.
     QVERIFY2(scale >= 0.75, qPrintable(QString::number(scale)));
     QVERIFY(!isFrame(taken));

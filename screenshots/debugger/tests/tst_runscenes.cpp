@@ -103,7 +103,7 @@ void tst_RunScenes::pictures()
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
     if (scene != QLatin1String("runDialogMPIDetails"))
-        QVERIFY(picture.width() <= 805);
+        QVERIFY(picture.width() <= Screenshots::pageWidth);
     // No dialog of the scene is left.
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(widget == main || !widget->isVisible() || widget->inherits("QMenu"),

@@ -89,10 +89,10 @@ void tst_SceneRun::titleBarOfFramedPictures()
 
 void tst_SceneRun::framedPicturesScaledDown()
 {
-    // A framed picture wider than 805 pixels is kept scaled down to 805:
+    // A framed picture wider than the page's width is kept scaled down to the page's width:
     // still framed, its bar fewer rows high.
     const QImage picture = framed(content(1400, 600), QStringLiteral("A wide window"))
-                               .scaledToWidth(805, Qt::SmoothTransformation)
+                               .scaledToWidth(Screenshots::pageWidth, Qt::SmoothTransformation)
                                .convertToFormat(QImage::Format_ARGB32);
     const int rows = scenerun::titleBarRows(picture);
     QVERIFY2(rows > 8 && rows < 22, qPrintable(QString::number(rows)));

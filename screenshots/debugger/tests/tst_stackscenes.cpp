@@ -295,7 +295,7 @@ void tst_StackScenes::docks()
         QVERIFY(picture.width() >= size.width() && picture.height() >= size.height());
     if (exact)
         QCOMPARE(picture.size(), size);
-    QVERIFY2(picture.width() <= 805, qPrintable(QString::number(picture.width())));
+    QVERIFY2(picture.width() <= Screenshots::pageWidth, qPrintable(QString::number(picture.width())));
     if (!described.isEmpty()) {
         const QColor toolTip(255, 249, 221);
         // The dock's own frame round the tip: nothing added below or beside.

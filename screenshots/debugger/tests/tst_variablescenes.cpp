@@ -157,7 +157,7 @@ void tst_VariableScenes::dialogs()
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // The made-up frame's border and title bar.
     QCOMPARE(QColor(picture.pixel(0, 0)), QColor(49, 76, 102));
     QCOMPARE(QColor(picture.pixel(2, 3)), QColor(85, 152, 215));
@@ -231,7 +231,7 @@ void tst_VariableScenes::arrays()
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // A dock is no window: not framed.
     QCOMPARE(picture.size(), pictured);
     // The picture ends at the tree's last row, no empty strip below it.
@@ -267,7 +267,7 @@ void tst_VariableScenes::complexNumbers()
     QCOMPARE(shown, (QStringList {"c=(3,4)", "c(1)=3", "c(2)=4"}));
     const QImage picture(mWork.filePath(QStringLiteral("kiv_complex_numbers_fortran.png")));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     QCOMPARE(view->model()->rowCount(), 0);
     QCOMPARE(cut, QStringList());
     QCOMPARE(belowTree, 0);

@@ -119,7 +119,7 @@ void tst_WelcomeRemoteScenes::pictures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<int>("width");
     QTest::newRow("welcome") << QStringLiteral("welcomeDialog") << QStringLiteral("kiv_welcome.png")
-                             << 805;
+                             << Screenshots::pageWidth;
     QTest::newRow("signals") << QStringLiteral("signalDispositionsDialog")
                              << QStringLiteral("kiv_signal_dispositions_dialog.png") << 0;
     QTest::newRow("combo") << QStringLiteral("remoteLaunchCombo")

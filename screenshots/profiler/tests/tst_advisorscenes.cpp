@@ -151,7 +151,7 @@ void tst_AdvisorScenes::slowExampleHoldsAffinityData()
     const QImage picture(mDir->filePath(file));
     // Undecorated, and scaled to the guide's width, by no less than three
     // quarters.
-    QCOMPARE(picture.width(), std::min(805, size.width()));
+    QCOMPARE(picture.width(), std::min(Screenshots::pageWidth, size.width()));
     QVERIFY2(picture.width() >= 0.75 * size.width(),
              qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(size.width())));
     QVERIFY(qAbs(picture.height() - size.height() * picture.width() / double(size.width())) <= 1);
@@ -300,7 +300,7 @@ void tst_AdvisorScenes::commentaryShowsEveryComment()
     QCOMPARE(scrolled, 0);
     QCOMPARE(title, QStringLiteral("Commentary:"));
     const QImage picture(mDir->filePath(file));
-    QCOMPARE(picture.width(), std::min(805, size.width()));
+    QCOMPARE(picture.width(), std::min(Screenshots::pageWidth, size.width()));
     QVERIFY2(picture.width() >= 0.75 * size.width(),
              qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(size.width())));
 }

@@ -228,25 +228,6 @@ private:
     std::function<void()> mCall;
 };
 
-// The pictures whose scenes still picture their subject wider than the
-// guide's page or scaled below three quarters of the program's size; the
-// widest grab read at that scale is 1073 pixels. At the program's font (12
-// points, 100 dots an inch):
-// - the kernels without analysis: the view's own note that line-level
-//   information needs -lineinfo takes 859 pixels in its cell, the kernels
-//   186 (the program's row, "jacobi [program]") and the breakdown's bars
-//   117, 1162 in all before the empty Selected, Blocked and Position
-//   columns: no shorter kernel name brings that within the page;
-// - the comparison's overview keeps the window its scene gives it,
-//   1280 x 960.
-const QStringList &stillUnreadable()
-{
-    static const QStringList names {
-            QStringLiteral("lum_compare_profiles_main_window.png"),
-            QStringLiteral("lum_gpu_kernels_no_analysis.png")};
-    return names;
-}
-
 // The pictures of a run kept for a look when STRIX_KEEP_PICTURES is set.
 void keepForALook(const QImage &picture, const QString &name)
 {
@@ -423,7 +404,7 @@ void tst_AllScenesRun::wholeRun()
     QCOMPARE(saved.saved.keys(), pictures);
     const auto readable = [&saved](const QString &name) {
         const savedpictures::Saved picture = saved.saved.value(name);
-        return picture.size.width() <= 805 && picture.scale >= savedpictures::leastScale;
+        return picture.size.width() <= Screenshots::pageWidth && picture.scale >= savedpictures::leastScale;
     };
     const auto described = [&saved](const QString &name) {
         return QStringLiteral("%1 (%2 pixels wide, scaled by %3)")
@@ -434,14 +415,10 @@ void tst_AllScenesRun::wholeRun()
     QStringList unreadable;
     for (auto picture = saved.saved.cbegin(); picture != saved.saved.cend(); ++picture) {
         QCOMPARE(picture.value().size, mWhole.value(picture.key()).size());
-        if (!readable(picture.key()) && !stillUnreadable().contains(picture.key()))
+        if (!readable(picture.key()))
             unreadable << described(picture.key());
     }
     QVERIFY2(unreadable.isEmpty(), qPrintable(unreadable.join(QStringLiteral(", "))));
-    for (const QString &name : stillUnreadable()) {
-        QEXPECT_FAIL("", "its scene does not yet fit its subject to the guide's page", Continue);
-        QVERIFY2(readable(name), qPrintable(described(name)));
-    }
 
     // No scene leaves a modal dialog or a load's question for the next, and
     // each leaves the window at the size it found it.
@@ -462,7 +439,7 @@ void tst_AllScenesRun::wholeRun()
     // The sizes of the pictures.
     const auto image = [this](const char *name) { return mWhole.value(QLatin1String(name)); };
     QCOMPARE(image("lum_compare_profiles_main_window.png").width(), 800);
-    QCOMPARE(image("lum_thread_mode_selector.png").width(), 805);
+    QCOMPARE(image("lum_thread_mode_selector.png").width(), Screenshots::pageWidth);
     QCOMPARE(image("lum_main_window.png").width(), 800);
     QCOMPARE(image("time_display_menu.png").size(), window.logic->timeDisplayModeMenu()->size());
     const QSize details = image("program_details_metadata.png").size();
@@ -492,10 +469,11 @@ void tst_AllScenesRun::wholeRun()
         cut << summary.fault(name);
     }
     // The run's summary and its start whole, not cut to an ellipsis, where
-    // the window is the picture's subject; the overview, the region of time,
-    // the Python profile, the Caliper regions and the ROCm profile give up
-    // the summary's end for the page's width.
-    for (const char *name : {"lum_main_window.png", "lum_region_of_time.png",
+    // the window is the picture's subject; the overviews, the region of
+    // time, the Python profile, the Caliper regions and the ROCm profile
+    // give up the summary's end for the page's width.
+    for (const char *name : {"lum_main_window.png", "lum_compare_profiles_main_window.png",
+                             "lum_region_of_time.png",
                              "lum_python_profiling_explore.png",
                              "lum_caliper_all_regions_view.png", "lum_gpu_rocm_profiling.png"})
         cut.removeAll(summary.fault(QLatin1String(name)));

@@ -111,7 +111,7 @@ void tst_CaliperScenes::pictures()
     QCOMPARE(QDir(mDir->path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() > 100 && picture.width() <= 805);
+    QVERIFY(picture.width() > 100 && picture.width() <= Screenshots::pageWidth);
     // The scene gives the window back at the size it found it.
     QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
 }
@@ -213,7 +213,7 @@ void tst_CaliperScenes::selectedRegionsHideThreeRowsAndTakeTheTimelineAlone()
     QVERIFY2(mSaved->scale(file) >= savedpictures::leastScale,
              qPrintable(QString::number(mSaved->scale(file))));
     QVERIFY(size.width() > 0);
-    const int width = std::min(805, size.width());
+    const int width = std::min(Screenshots::pageWidth, size.width());
     QCOMPARE(picture.width(), width);
     QVERIFY(qAbs(picture.height() - size.height() * width / size.width()) <= 1);
     // Fitted to the rows left: no empty band where the hidden rows were.
@@ -321,17 +321,17 @@ void tst_CaliperScenes::allRegionsViewFramedWithTheMadeUpTitle()
     QVERIFY(checked);
     QVERIFY(shown);
     QVERIFY(current);
-    // Scaled to 805 wide; the frame's title bar makes it taller than the
+    // Scaled to the page's width; the frame's title bar makes it taller than the
     // window's own grab at that scale.
     const QImage picture(mDir->filePath(QStringLiteral("lum_caliper_all_regions_view.png")));
-    QCOMPARE(picture.width(), 805);
+    QCOMPARE(picture.width(), Screenshots::pageWidth);
     // No wider than the guide's page shows at a readable scale: the stacks
     // fit in that width, and the run's summary, which the picture is not
     // about, gives way.
     const double scale = mSaved->scale(QStringLiteral("lum_caliper_all_regions_view.png"));
     QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     QVERIFY(size.width() > 0);
-    QVERIFY(picture.height() > size.height() * 805 / size.width() + 10);
+    QVERIFY(picture.height() > size.height() * Screenshots::pageWidth / size.width() + 10);
 }
 
 void tst_CaliperScenes::regionsInTheirOwnColours()

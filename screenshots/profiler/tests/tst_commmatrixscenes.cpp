@@ -185,7 +185,7 @@ void tst_CommMatrixScenes::dialogPictures()
     // A plain grab, scaled to the guide's width where wider, never below
     // three quarters.
     const QImage picture(mDir->filePath(file));
-    QCOMPARE(picture.width(), std::min(805, size.width()));
+    QCOMPARE(picture.width(), std::min(Screenshots::pageWidth, size.width()));
     QVERIFY2(picture.width() >= 0.75 * size.width(),
              qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(size.width())));
     QVERIFY(qAbs(picture.height() - size.height() * picture.width() / double(size.width())) <= 1);
@@ -421,7 +421,7 @@ void tst_CommMatrixScenes::callStatisticsSelectFourthSortedRow()
     // scale, and saved at the page's width.
     QVERIFY2(size.width() <= readableGrabWidth,
              qPrintable(QStringLiteral("grabbed %1 px wide").arg(size.width())));
-    QCOMPARE(picture.width(), std::min(size.width(), 805));
+    QCOMPARE(picture.width(), std::min(size.width(), Screenshots::pageWidth));
 }
 
 void tst_CommMatrixScenes::stacksExpandTheOthersRow()

@@ -379,7 +379,7 @@ void tst_ComparisonScenes::compareDialogFramedNeverShown()
     const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_dialog.png")));
     CompareProfilesDialog same(MainWindow::getWindow());
     // The made-up frame: a pixel each side, the title bar above.
-    QCOMPARE(picture.width(), qMin(805, same.width() + 2));
+    QCOMPARE(picture.width(), qMin(Screenshots::pageWidth, same.width() + 2));
     QVERIFY(picture.height() > same.height());
 }
 
@@ -390,24 +390,23 @@ void tst_ComparisonScenes::mainWindowScaledWithFourLabels()
     const QString title = main->windowTitle();
     WindowState during;
     const SourceFocusInPictures focus({QStringLiteral("lum_compare_profiles_main_window.png")});
-    const SummaryBarInPictures summary({QStringLiteral("lum_compare_profiles_main_window.png")});
     QCOMPARE(run(window, QStringLiteral("lumDiffMainWindow"),
                  QStringLiteral("lum_compare_profiles_main_window.png"), &during),
              0);
     // A picture of the window, not of its source: no text cursor.
     const QString focused = focus.fault(QStringLiteral("lum_compare_profiles_main_window.png"));
     QVERIFY2(focused.isEmpty(), qPrintable(focused));
-    // The run's summary and its start whole.
-    const QString cut = summary.fault(QStringLiteral("lum_compare_profiles_main_window.png"));
-    QVERIFY2(cut.isEmpty(), qPrintable(cut));
     QVERIFY(during.compared);
     const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_main_window.png")));
     QCOMPARE(picture.width(), 800);
-    // 1280 x 960, wider only by what the summary lacks there.
+    // 960 high, as wide as the overview reads at three quarters of the
+    // program's size, or the window's least width: the run's summary gives
+    // up its end.
     QCOMPARE(during.size.height(), qMax(960, during.least.height()));
-    QVERIFY2(during.size.width() >= qMax(1280, during.least.width())
-                 && during.size.width() <= qMax(1280 + 40, during.least.width()),
-             qPrintable(QString::number(during.size.width())));
+    QCOMPARE(during.size.width(), qMax(Screenshots::overviewReadableWidth, during.least.width()));
+    // Its text no smaller than three quarters of the program's own.
+    const double scale = mSaved->scale(QStringLiteral("lum_compare_profiles_main_window.png"));
+    QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     // The tool's own name, as the program's window has it.
     QCOMPARE(during.title, QStringLiteral("%1 - %2 %3")
                                    .arg(ProfilerTool::instance()->getFriendlyName(),
@@ -478,7 +477,7 @@ void tst_ComparisonScenes::alignmentPointsAtSharesOfTheCurrentRun()
     QVERIFY(during.undoable);
     const QImage picture(mDir->filePath(QStringLiteral("lum_compare_profiles_alignment_points.png")));
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.width(), qMin(805, panel()->lumDiffPanel()->width()));
+    QCOMPARE(picture.width(), qMin(Screenshots::pageWidth, panel()->lumDiffPanel()->width()));
 }
 
 void tst_ComparisonScenes::comparisonPictures_data()
@@ -506,9 +505,9 @@ void tst_ComparisonScenes::comparisonPictures()
     MainWindow *main = MainWindow::getWindow();
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() > 100 && picture.width() <= 805);
+    QVERIFY(picture.width() > 100 && picture.width() <= Screenshots::pageWidth);
     if (scene == QLatin1String("lumDiffMetricsView")) {
-        QCOMPARE(picture.width(), qMin(805, during.panel.width()));
+        QCOMPARE(picture.width(), qMin(Screenshots::pageWidth, during.panel.width()));
         // The details end with the changes against the baseline, not cut.
         QVERIFY2(during.detailsMissing <= 0, qPrintable(QString::number(during.detailsMissing)));
         QVERIFY(during.size.width() >= windowSize.width());
@@ -622,7 +621,7 @@ void tst_ComparisonScenes::ncclPanelAsHighAsItsRows()
     QCOMPARE(during.panel.height(), during.panelLeast);
     const QImage picture(mDir->filePath(QStringLiteral("lum_gpu_nccl_metrics.png")));
     QVERIFY(!picture.isNull());
-    QCOMPARE(picture.width(), qMin(805, during.dock.width()));
+    QCOMPARE(picture.width(), qMin(Screenshots::pageWidth, during.dock.width()));
     // The dock shows the whole panel below its summary bar.
     QVERIFY2(during.dock.height() >= during.panel.height() + during.summaryBar,
              qPrintable(QString::number(during.dock.height())));

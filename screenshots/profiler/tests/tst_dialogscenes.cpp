@@ -198,7 +198,7 @@ void tst_DialogScenes::pictures()
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // No dialog of the scene is left on screen.
     for (QWidget *widget : QApplication::topLevelWidgets())
         QVERIFY2(widget == main || !widget->isVisible() || widget->inherits("QMenu"),
@@ -222,7 +222,7 @@ void tst_DialogScenes::welcomePageIsFramedUnscaled()
     const QImage picture(mWork.filePath(QStringLiteral("lum_welcome.png")));
     // As wide as the guide's page with the frame's borders, unscaled, and
     // as high as the run's window with its title bar.
-    QCOMPARE(picture.width(), 805);
+    QCOMPARE(picture.width(), Screenshots::pageWidth);
     QVERIFY(picture.height() > 890);
 }
 
@@ -236,7 +236,7 @@ void tst_DialogScenes::welcomePageShowsItsEntries()
     LUMScreenshots script(main, window.logic.get());
     welcomepicture::Entries seen;
     QCOMPARE(scenerun::runScenes(script, QStringLiteral("welcomePage"), nullptr,
-                                 seen.watch(main, QSize(805 - 2, 890))),
+                                 seen.watch(main, QSize(Screenshots::pageWidth - 2, 890))),
              0);
     const QImage picture(mWork.filePath(QStringLiteral("lum_welcome.png")));
     QVERIFY(!picture.isNull());
@@ -483,7 +483,7 @@ void tst_DialogScenes::cpuMetricDialogShowsItsTextsWhole()
     QVERIFY(commandLine.startsWith(QStringLiteral("--perf-metrics=")));
     QCOMPARE(defaults, QStringList {QStringLiteral("Ok")});
     const QImage picture(mWork.filePath(file));
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // The frame adds a pixel on either side.
     QVERIFY2(picture.width() >= 0.75 * (width + 2),
              qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(width + 2)));
@@ -612,7 +612,7 @@ void tst_DialogScenes::substituteCommandsLeaveTheConfiguration()
     // The list's width is given back with the picture.
     QCOMPARE(chooser->minimumWidth(), 0);
     const QImage picture(mWork.filePath(QStringLiteral("lum_use_substitute_mpi_commands.png")));
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     QVERIFY2(picture.width() >= 0.75 * (dialog->width() + 2),
              qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(dialog->width() + 2)));
     QVERIFY(window.config->queueSubmitCommand != QStringLiteral("llsubmit"));

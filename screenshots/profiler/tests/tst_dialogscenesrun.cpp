@@ -188,7 +188,7 @@ void tst_DialogScenesRun::subjectsWhole()
         // As high as its rows: none scrolled away. Scaled to the guide's
         // width where wider.
         QCOMPARE(painted.scrolled, 0);
-        const double scale = std::min(1.0, 805.0 / painted.size.width());
+        const double scale = std::min(1.0, double(Screenshots::pageWidth) / painted.size.width());
         QCOMPARE(picture.width(), qRound(painted.size.width() * scale));
         QVERIFY2(qAbs(picture.height() - painted.size.height() * scale) <= 1.0,
                  qPrintable(QStringLiteral("%1 high, its rows %2 scaled by %3")
@@ -219,7 +219,8 @@ void tst_DialogScenesRun::comparisonCalloutsOnTheirWidgets()
     QList<QRect> marked;
     int detailsEnd = -1;
     const auto watch = [&] {
-        if (main->size() != QSize(1280, 960) || !window.logic->getActiveCodeEditor())
+        if (main->size() != QSize(Screenshots::overviewReadableWidth, 960)
+            || !window.logic->getActiveCodeEditor())
             return;
         centres = script.comparisonCallouts();
         MetricView *panel = window.logic->metricView();

@@ -1,9 +1,11 @@
 // A dock fitted to its rows: the height it gets, and the window's, tabbed
 // with a dock of a greater least height or alone, with room in the window
-// or without. And fitted to its columns: a stretched column's texts and a
-// fixed column's header whole.
+// or without. Columns sized to their texts, and a picture's whole fit: the
+// same dock whatever window, dock height and column widths it starts from;
+// the window's least width given back as it was given.
 #include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
+#include "screenshots/profiler/picturefit.h"
 #include "screenshots/tests/scenetestmain.h"
 
 #include <QHeaderView>
@@ -21,10 +23,13 @@ class tst_DockFit : public QObject
 private slots:
     void fitToRows_data();
     void fitToRows();
-    void fitToColumns();
-    void fitToContentsWithLastStretched();
+    void columnsSizedToTheirTexts();
+    void fitWholeWhateverTheStart_data();
+    void fitWholeWhateverTheStart();
     void columnsHiddenWhileTheyLive_data();
     void columnsHiddenWhileTheyLive();
+    void leastWidthGivenBack_data();
+    void leastWidthGivenBack();
 };
 
 void tst_DockFit::fitToRows_data()
@@ -101,92 +106,140 @@ void tst_DockFit::fitToRows()
     QCOMPARE(view->verticalScrollBar()->maximum(), 0);
 }
 
-void tst_DockFit::fitToColumns()
+namespace {
+
+// A window with a dock of call stacks: a figures' column that its default
+// keeps wider than its texts, a function column and a stretched source
+// column whose longest line is wider than the window.
+struct StacksWindow
 {
-    QMainWindow window;
-    window.setCentralWidget(new QWidget(&window));
-    auto *model = new QStandardItemModel(0, 2, &window);
-    model->setHorizontalHeaderLabels(
-            {QStringLiteral("Total core time in selected regions"), QStringLiteral("Source")});
+    StacksWindow()
+    {
+        window.setCentralWidget(new QWidget(&window));
+        model = new QStandardItemModel(0, 3, &window);
+        model->setHorizontalHeaderLabels({QStringLiteral("Total core time"),
+                                          QStringLiteral("Function"), QStringLiteral("Source")});
+        for (int row = 0; row < 12; ++row)
+            model->appendRow({new QStandardItem(QStringLiteral("%1.5%").arg(row)),
+                              new QStandardItem(QStringLiteral("stride_%1").arg(row)),
+                              new QStandardItem(row == 7 ? longest : QStringLiteral("call stride(a, n)"))});
+        dock = new QDockWidget(QStringLiteral("Stacks"), &window);
+        view = new QTreeView(dock);
+        view->setModel(model);
+        view->setRootIsDecorated(false);
+        view->header()->setStretchLastSection(false);
+        view->header()->resizeSection(0, 220);
+        view->header()->setSectionResizeMode(2, QHeaderView::Stretch);
+        dock->setWidget(view);
+        window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    }
+    // Lets the window lay itself out, as the fit asks.
+    void settle()
+    {
+        layOutNow(&window);
+        QCoreApplication::processEvents();
+    }
+
     const QString longest = QStringLiteral(
             "if (mod(rank, 2) == 0) call MPI_Send(outgoing, 1024, MPI_DOUBLE_PRECISION, next, "
             "round, MPI_COMM_WORLD, ierr)");
-    for (const QString &source : {QStringLiteral("call stride(a, n, rank, part)"), longest})
-        model->appendRow({new QStandardItem(QStringLiteral("12.5%")), new QStandardItem(source)});
-    auto *stacks = new QDockWidget(QStringLiteral("Stacks"), &window);
-    auto *view = new QTreeView(stacks);
-    view->setModel(model);
-    view->header()->setStretchLastSection(false);
-    view->header()->setSectionResizeMode(0, QHeaderView::Interactive);
-    view->header()->resizeSection(0, 40);
-    view->header()->setSectionResizeMode(1, QHeaderView::Stretch);
-    stacks->setWidget(view);
-    window.addDockWidget(Qt::BottomDockWidgetArea, stacks);
-    window.resize(400, 400);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    layOutNow(&window);
-    const QAbstractItemView *items = view;
-    QVERIFY(view->columnWidth(1) < items->sizeHintForColumn(1));
+    QMainWindow window;
+    QStandardItemModel *model = nullptr;
+    QDockWidget *dock = nullptr;
+    QTreeView *view = nullptr;
+};
 
-    fitColumnsToHeaders(view);
-    fitDockToColumns(&window, stacks, view);
-    // The fixed column as wide as its header, the stretched one as its
-    // longest text, the window wider for them.
-    QCOMPARE(view->columnWidth(0), view->header()->sectionSizeHint(0));
-    QVERIFY2(view->columnWidth(1) >= items->sizeHintForColumn(1),
-             qPrintable(QStringLiteral("%1 < %2")
-                                .arg(view->columnWidth(1))
-                                .arg(items->sizeHintForColumn(1))));
-    QVERIFY(window.width() > 400);
-    QVERIFY(view->columnWidth(1) >= view->fontMetrics().horizontalAdvance(longest));
+} // namespace
+
+void tst_DockFit::columnsSizedToTheirTexts()
+{
+    StacksWindow stacks;
+    QTreeView *view = stacks.view;
+    stacks.window.resize(600, 500);
+    stacks.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stacks.window));
+    // Narrower than its header's text.
+    view->header()->resizeSection(1, 20);
+    stacks.settle();
+    const int source = view->columnWidth(2);
+
+    sizeColumnsToTexts(view);
+    stacks.settle();
+    const QFontMetrics metrics = view->fontMetrics();
+    // The figures give up the room their default kept; the function column
+    // widens to its header's text; the stretched column is the header's.
+    QVERIFY2(view->columnWidth(0) < 150, qPrintable(QString::number(view->columnWidth(0))));
+    QVERIFY(view->columnWidth(0) >= metrics.horizontalAdvance(QStringLiteral("Total core time")));
+    QVERIFY(view->columnWidth(1) >= metrics.horizontalAdvance(QStringLiteral("stride_11")));
+    QVERIFY(view->columnWidth(1) >= metrics.horizontalAdvance(QStringLiteral("Function")));
+    QVERIFY(view->columnWidth(2) > source);
+    // The stretched column counts with its longest text, or with its
+    // header's where its texts give up their ends.
+    const int beside = view->columnWidth(0) + view->columnWidth(1) + 2 * view->frameWidth()
+            + (view->verticalScrollBar()->maximum() > 0
+                       ? view->verticalScrollBar()->sizeHint().width()
+                       : 0);
+    QVERIFY(widthForColumnTexts(view) >= beside + metrics.horizontalAdvance(stacks.longest));
+    QCOMPARE(widthForColumnTexts(view, 2), beside + headerTextRoom(view->header(), 2));
 }
 
-void tst_DockFit::fitToContentsWithLastStretched()
+void tst_DockFit::fitWholeWhateverTheStart_data()
 {
-    QMainWindow window;
-    window.setCentralWidget(new QWidget(&window));
-    auto *model = new QStandardItemModel(0, 4, &window);
-    model->setHorizontalHeaderLabels({QStringLiteral("Figure"), QStringLiteral("Function"),
-                                      QStringLiteral("Source"), QStringLiteral("Library")});
-    const QString longest = QStringLiteral(
-            "double curvature = current[i - 1] - 2.0 * current[i] + current[i + 1];");
-    for (const QString &source : {QStringLiteral("call stride(a, n, rank, part)"), longest})
-        model->appendRow({new QStandardItem(QStringLiteral("12.5%")),
-                          new QStandardItem(QStringLiteral("exchange")), new QStandardItem(source),
-                          new QStandardItem(QStringLiteral("slow"))});
-    auto *stacks = new QDockWidget(QStringLiteral("Stacks"), &window);
-    auto *view = new QTreeView(stacks);
-    view->setModel(model);
-    view->header()->setStretchLastSection(true);
-    view->header()->resizeSection(0, 60);
-    // More than its texts need: room a default or an earlier layout left.
-    view->header()->resizeSection(1, 300);
-    view->header()->setSectionResizeMode(2, QHeaderView::Stretch);
-    stacks->setWidget(view);
-    window.addDockWidget(Qt::BottomDockWidgetArea, stacks);
-    window.resize(500, 400);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    layOutNow(&window);
+    QTest::addColumn<QSize>("window");
+    // The dock's height before the fit.
+    QTest::addColumn<int>("dockHeight");
+    // The figures' column before the fit.
+    QTest::addColumn<int>("figures");
+    QTest::newRow("narrow, low: a scroll bar each way") << QSize(500, 400) << 60 << 220;
+    QTest::newRow("narrow, high") << QSize(500, 700) << 420 << 220;
+    QTest::newRow("wider than the page, low") << QSize(1500, 400) << 60 << 40;
+    QTest::newRow("wider than the page, high") << QSize(1500, 700) << 420 << 300;
+}
 
-    fitColumnsToContents(view);
-    // The first column keeps its width; the other gives up what its texts
-    // do not need.
-    QCOMPARE(view->columnWidth(0), 60);
-    QVERIFY2(view->columnWidth(1) < 150, qPrintable(QString::number(view->columnWidth(1))));
-    QVERIFY(view->columnWidth(1)
-            >= view->fontMetrics().horizontalAdvance(QStringLiteral("exchange")));
-    const int needed = 60 + view->columnWidth(1) + columnRoom(view, 2) + columnRoom(view, 3)
-            + 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
-    const int around = window.width() - view->width();
-    fitDockToColumns(&window, stacks, view);
-    // The window grows towards what the columns' texts need and no further:
-    // the last column stretches to the room the others leave, and its texts
-    // count, not that room.
-    QVERIFY(window.width() > 500);
-    QVERIFY2(window.width() <= around + needed,
-             qPrintable(QStringLiteral("%1 for %2").arg(window.width()).arg(around + needed)));
+void tst_DockFit::fitWholeWhateverTheStart()
+{
+    QFETCH(QSize, window);
+    QFETCH(int, dockHeight);
+    QFETCH(int, figures);
+    StacksWindow stacks;
+    QTreeView *view = stacks.view;
+    view->header()->resizeSection(0, figures);
+    stacks.window.resize(window);
+    stacks.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stacks.window));
+    stacks.window.resizeDocks({stacks.dock}, {dockHeight}, Qt::Vertical);
+    stacks.settle();
+    const int least = stacks.window.minimumWidth();
+
+    PictureFit fit;
+    fit.window = &stacks.window;
+    fit.dock = stacks.dock;
+    fit.trees = {view};
+    {
+        FittedPicture fitted(fit);
+        fitted.fit([&stacks] { stacks.settle(); });
+        // Every row in view and no room below them; every column's texts
+        // whole, none wider than they need.
+        QCOMPARE(view->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(view->height(), heightForAllRows(view));
+        QCOMPARE(view->columnWidth(0), columnTextsRoom(view, 0));
+        QCOMPARE(view->columnWidth(1), columnTextsRoom(view, 1));
+        QVERIFY(view->columnWidth(2) >= columnTextsRoom(view, 2));
+        // The dock as wide as the page shows readably, or as the columns
+        // need where that is more: no wider by a scroll bar the rows' fit
+        // took away.
+        QCOMPARE(stacks.dock->width(),
+                 std::max(stacks.dock->width() - view->width() + widthForColumnTexts(view),
+                          std::min(readableGrabWidth, window.width())));
+        // The window holds the columns whole as a capture narrows it.
+        stacks.window.resize(300, stacks.window.height());
+        stacks.settle();
+        QVERIFY(view->width() >= widthForColumnTexts(view));
+    }
+    // The widths and the window's least width come back.
+    QCOMPARE(view->columnWidth(0), figures);
+    QCOMPARE(stacks.window.minimumWidth(), least);
 }
 
 void tst_DockFit::columnsHiddenWhileTheyLive_data()
@@ -228,6 +281,44 @@ void tst_DockFit::columnsHiddenWhileTheyLive()
     QVERIFY(view.isColumnHidden(3));
     QCOMPARE(view.columnWidth(1), 70);
     QCOMPARE(view.columnWidth(2), 90);
+}
+
+void tst_DockFit::leastWidthGivenBack_data()
+{
+    // The window's own least width, 0 where its layout gives it one.
+    QTest::addColumn<int>("own");
+    QTest::newRow("the layout's") << 0;
+    QTest::newRow("its own") << 650;
+}
+
+void tst_DockFit::leastWidthGivenBack()
+{
+    QFETCH(int, own);
+    QMainWindow window;
+    auto *central = new QWidget(&window);
+    central->setMinimumSize(400, 100);
+    window.setCentralWidget(central);
+    if (own > 0)
+        window.setMinimumWidth(own);
+    window.resize(800, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.minimumWidth(), own > 0 ? own : 400);
+    const QSize least = window.minimumSize();
+    {
+        const LeastWidthHold hold(&window, 700);
+        QCOMPARE(window.minimumWidth(), 700);
+    }
+    QCOMPARE(window.minimumSize(), least);
+    // What the window holds later (the next profile's widgets) sets a least
+    // size the layout gives it anew; the window's own stays.
+    central->setMinimumSize(500, 120);
+    if (own > 0) {
+        QTRY_COMPARE(window.minimumHeight(), 120);
+        QCOMPARE(window.minimumWidth(), own);
+    } else {
+        QTRY_COMPARE(window.minimumSize(), QSize(500, 120));
+    }
 }
 
 SCENE_TEST_MAIN(tst_DockFit)

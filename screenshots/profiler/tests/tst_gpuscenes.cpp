@@ -236,7 +236,7 @@ void tst_GpuScenes::lineMetricsShowTheKernelLineIn1280By980()
     QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
     const QImage image = picture(QStringLiteral("lum_gpu_line_metrics.png"));
     QVERIFY(!image.isNull());
-    QVERIFY(image.width() <= 805);
+    QVERIFY(image.width() <= Screenshots::pageWidth);
     QVERIFY2(stalls.startsWith(QStringLiteral("Warp stalls on")), qPrintable(stalls));
     // Hidden for the picture only.
     QVERIFY(timelineHidden);
@@ -353,21 +353,21 @@ void tst_GpuScenes::kernelsViews()
                 // The bars aside, each cell as wide as its delegate draws it.
                 cut << subjectinpicture::cellsNarrowerThanDrawn(
                         view, view->header()->logicalIndex(0));
-                room = widthForShownColumns(view) + view->parentWidget()->width() - view->width();
+                room = widthForColumnTexts(view) + view->parentWidget()->width() - view->width();
             });
     QStringList messages;
     QVERIFY2(run(window, scene, &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image = picture(file);
     QVERIFY(!image.isNull());
-    QVERIFY(image.width() <= 805);
+    QVERIFY(image.width() <= Screenshots::pageWidth);
     QVERIFY(inFront);
     // Every column's header, every open row and its texts whole.
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     // Its text no smaller than the program's own at the guide's width, or
     // than the columns' own widths let it be.
     const double scale = mSaved->scale(file);
-    QVERIFY2(scale >= 805.0 / std::max(readableGrabWidth, room) - 0.001,
+    QVERIFY2(scale >= double(Screenshots::pageWidth) / std::max(readableGrabWidth, room) - 0.001,
              qPrintable(QStringLiteral("scaled %1, the columns need %2").arg(scale).arg(room)));
     if (lines)
         QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
@@ -437,7 +437,7 @@ void tst_GpuScenes::memoryTransferCallSites()
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image = picture(QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
     QVERIFY(!image.isNull());
-    QVERIFY(image.width() <= 805);
+    QVERIFY(image.width() <= Screenshots::pageWidth);
     // Its text no smaller than the program's own at the guide's width.
     const double scale = mSaved->scale(QStringLiteral("lum_gpu_memory_transfer_callsites.png"));
     QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
@@ -583,7 +583,7 @@ void tst_GpuScenes::rocmProfilingIsShrunkAndTitled()
     // Undecorated, and shrunk for the capture only.
     QVERIFY(!framed(image));
     QCOMPARE(MainWindow::getWindow()->size(), LUMScreenshots::runWindowSize());
-    QVERIFY(image.width() <= 805);
+    QVERIFY(image.width() <= Screenshots::pageWidth);
     // Its text no smaller than the program's own at the guide's width.
     const double scale = mSaved->scale(QStringLiteral("lum_gpu_rocm_profiling.png"));
     QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
@@ -680,7 +680,7 @@ void tst_GpuScenes::rocmSourceAtTheWaitingLine()
     QVERIFY2(editor.path.endsWith(QStringLiteral("/rocm.cpp")), qPrintable(editor.path));
     QCOMPARE(editor.line, 99);
     // Its text no smaller than the program's own at the guide's width.
-    QVERIFY(image.width() <= 805);
+    QVERIFY(image.width() <= Screenshots::pageWidth);
     QVERIFY2(mSaved->scale(file) >= savedpictures::leastScale,
              qPrintable(QString::number(mSaved->scale(file))));
     // Whatever the scene before it left.

@@ -191,7 +191,7 @@ void tst_Loaders::tabbedViewIsCutToTheBound()
     QDir::setCurrent(previous);
     QVERIFY2(status == 0, qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage picture(pictures.filePath(QStringLiteral("tabbed.png")));
-    QCOMPARE(picture.width(), 805);
+    QCOMPARE(picture.width(), Screenshots::pageWidth);
 }
 
 void tst_Loaders::missingProfileFailsItsSceneOnly()

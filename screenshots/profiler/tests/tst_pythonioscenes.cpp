@@ -162,7 +162,7 @@ void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
     QCOMPARE(tabs, QStringList {window.path(pythonSource)});
     const QImage image(mDir->filePath(QStringLiteral("lum_python_profiling_explore.png")));
     // Scaled to the width limit, the window's own shape: no frame above it.
-    QCOMPARE(image.width(), 805);
+    QCOMPARE(image.width(), Screenshots::pageWidth);
     // Its text no smaller than the program's own at the guide's width.
     QVERIFY2(saved.scale(QStringLiteral("lum_python_profiling_explore.png"))
                      >= savedpictures::leastScale,
@@ -170,7 +170,7 @@ void tst_PythonIoScenes::pythonExploreIsUndecoratedAtTheHotLine()
                      saved.scale(QStringLiteral("lum_python_profiling_explore.png")))));
     QVERIFY(size.width() > 0);
     // The scaled height rounded either way.
-    QVERIFY2(qAbs(image.height() - 805.0 * size.height() / size.width()) < 1,
+    QVERIFY2(qAbs(image.height() - double(Screenshots::pageWidth) * size.height() / size.width()) < 1,
              qPrintable(QStringLiteral("%1 lines for a %2x%3 window")
                                 .arg(image.height())
                                 .arg(size.width())
@@ -265,7 +265,7 @@ void tst_PythonIoScenes::fileMetricShownAlone()
     QCOMPARE(run(window, scenes, &messages, watch), 0);
     const QImage image(mDir->filePath(file));
     QVERIFY(!image.isNull());
-    QVERIFY(image.width() <= 805);
+    QVERIFY(image.width() <= Screenshots::pageWidth);
     // Its text no smaller than the program's own at the guide's width.
     QVERIFY2(saved.scale(file) >= savedpictures::leastScale, qPrintable(QString::number(saved.scale(file))));
     QCOMPARE(visible, (QList<bool> {true, false, false, false}));

@@ -383,7 +383,7 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
              qPrintable(QString::number(during.sourceHeightMissing)));
     const QImage picture(mDir->filePath(QStringLiteral("lum_compiler_remark_annotations.png")));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // The lines no smaller than the program's own at the guide's width: the
     // example's lines in view are short enough.
     const double scale = saved.scale(QStringLiteral("lum_compiler_remark_annotations.png"));
@@ -713,7 +713,7 @@ void tst_RemarkScenes::standardOutputAndError()
     QVERIFY(shown);
     const QImage picture(path);
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() <= 805);
+    QVERIFY(picture.width() <= Screenshots::pageWidth);
     // The width limit goes with the picture.
     QCOMPARE(view->maximumWidth(), widest);
 }

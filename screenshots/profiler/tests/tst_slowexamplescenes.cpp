@@ -249,7 +249,7 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     QCOMPARE(status, 0);
     const QImage image = picture(file);
     QVERIFY(!image.isNull());
-    QVERIFY(image.width() > 100 && image.width() <= 805);
+    QVERIFY(image.width() > 100 && image.width() <= Screenshots::pageWidth);
     // Its text no smaller than the program's own at the guide's width.
     QVERIFY2(saved.scale(file) >= savedpictures::leastScale,
              qPrintable(QStringLiteral("scaled %1").arg(saved.scale(file))));
@@ -380,7 +380,7 @@ void tst_SlowExampleScenes::threadModeSelectorFramesTheButton()
                                                  &room)),
              0);
     const QImage image = picture(QStringLiteral("lum_thread_mode_selector.png"));
-    QCOMPARE(image.width(), 805);
+    QCOMPARE(image.width(), Screenshots::pageWidth);
     // Its text no smaller than the program's own at the guide's width.
     QVERIFY2(saved.scale(QStringLiteral("lum_thread_mode_selector.png")) >= savedpictures::leastScale,
              qPrintable(QString::number(saved.scale(QStringLiteral("lum_thread_mode_selector.png")))));
@@ -393,7 +393,7 @@ void tst_SlowExampleScenes::threadModeSelectorFramesTheButton()
     // The frame in the scaled picture: left and right edges at the button's
     // middle height, the bottom edge below its middle.
     const QToolButton *button = gui->threadModeButton();
-    const double scale = 805.0 / gui->metricsDock()->width();
+    const double scale = double(Screenshots::pageWidth) / gui->metricsDock()->width();
     const int middle = int(button->height() / 2 * scale);
     const int left = int((button->x() - 5) * scale);
     const int right = int((button->x() + button->width() + 5) * scale);
@@ -595,7 +595,7 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
     for (const char *name : {"program_details_metadata.png", "program_details_environment.png",
                              "program_details_report.png"}) {
         const savedpictures::Saved taken = saved.saved.value(QLatin1String(name));
-        QVERIFY2(taken.size.width() <= savedpictures::pageWidth
+        QVERIFY2(taken.size.width() <= Screenshots::pageWidth
                          && taken.scale >= savedpictures::leastScale,
                  qPrintable(QStringLiteral("%1 %2 wide, scaled by %3")
                                     .arg(QLatin1String(name))
@@ -627,8 +627,8 @@ void tst_SlowExampleScenes::programDetailsFrameAndBlurTheirAreas()
     dialog->resize(shownSize);
     const double scale = double(metadata.width()) / shownSize.width();
     const auto asSaved = [](const QImage &grab) {
-        return grab.width() > savedpictures::pageWidth
-                ? grab.scaledToWidth(savedpictures::pageWidth, Qt::SmoothTransformation)
+        return grab.width() > Screenshots::pageWidth
+                ? grab.scaledToWidth(Screenshots::pageWidth, Qt::SmoothTransformation)
                 : grab;
     };
     const auto scaled = [scale](const QRect &rect) {

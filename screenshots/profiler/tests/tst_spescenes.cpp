@@ -2,12 +2,12 @@
 // flat and grouped forms with and without its warnings, the source view's
 // SPE glyphs, the run dialog's SPE panel and the pop-up warning.
 #include "screenshots/profiler/lumscreenshots.h"
+#include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/sourcefit.h"
 
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
-#include "screenshots/profiler/dockfit.h"
 #include "screenshots/tests/savedpictures.h"
 #include "screenshots/tests/subjectinpicture.h"
 
@@ -172,7 +172,7 @@ void tst_SpeScenes::pictures()
         if (SPETablesWidget *tables = window.logic->speTablesWidget()) {
             QTreeView *shown = tables->treeView()->isVisibleTo(tables) ? tables->treeView()
                                                                         : tables->flatView();
-            wholeLines = main->width() - shown->width() + widthForAllColumns(shown);
+            wholeLines = main->width() - shown->width() + widthForColumnTexts(shown);
         }
     });
     const savedpictures::Watch saved;
@@ -185,7 +185,7 @@ void tst_SpeScenes::pictures()
              qPrintable(QStringLiteral("scaled %1").arg(saved.scale(file))));
     const QImage picture(mDir->filePath(file));
     QVERIFY(!picture.isNull());
-    QVERIFY(picture.width() > 100 && picture.width() <= 805);
+    QVERIFY(picture.width() > 100 && picture.width() <= Screenshots::pageWidth);
     QVERIFY(picture.height() > 50);
     // No dialog of the scene is left behind.
     for (QWidget *widget : QApplication::topLevelWidgets())

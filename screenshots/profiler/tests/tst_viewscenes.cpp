@@ -145,7 +145,7 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image(mDir->filePath(picture));
     QVERIFY(!image.isNull());
-    QVERIFY(image.width() > 100 && image.width() <= 805);
+    QVERIFY(image.width() > 100 && image.width() <= Screenshots::pageWidth);
     // Its text no smaller than the program's own at the guide's width.
     QVERIFY2(saved.scale(picture) >= savedpictures::leastScale,
              qPrintable(QStringLiteral("scaled %1").arg(saved.scale(picture))));
@@ -185,7 +185,7 @@ void tst_ViewScenes::libraryTabShowsTheMpiLibrary()
              qPrintable(messages.join(QLatin1Char('\n'))));
     const QImage image(mDir->filePath(QStringLiteral("lum_library_tab.png")));
     QVERIFY(!image.isNull());
-    QVERIFY(image.width() > 100 && image.width() <= 805);
+    QVERIFY(image.width() > 100 && image.width() <= Screenshots::pageWidth);
     // Its text no smaller than the program's own at the guide's width.
     QVERIFY2(saved.scale(QStringLiteral("lum_library_tab.png")) >= savedpictures::leastScale,
              qPrintable(QString::number(saved.scale(QStringLiteral("lum_library_tab.png")))));
