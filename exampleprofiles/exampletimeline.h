@@ -465,6 +465,20 @@ inline void addFileTotals(const Run &run, ProfilerData &profile)
     }
 }
 
+// Whether a rank of the run waited in MPI_Waitsome or MPI_Waitall, whose
+// time the sampler cannot give to any one partner and says so beside the
+// matrices.
+inline bool waitsForMany(const Run &run)
+{
+    bool used = false;
+    for (int rank = 0; rank < run.ranks() && !used; ++rank)
+        run.forEachCall(rank, [&used](const Call &call, qint64) {
+            used = used || call.function == QLatin1String("MPI_Waitsome")
+                || call.function == QLatin1String("MPI_Waitall");
+        });
+    return used;
+}
+
 // Adds what the sampler records of the run's MPI calls, and of its file
 // traffic.
 inline void addCalls(const Run &run, ProfilerData &profile)
@@ -472,7 +486,7 @@ inline void addCalls(const Run &run, ProfilerData &profile)
     if (run.recordsCalls)
         profile.setMpiCallMetrics(callMetrics(run));
     if (run.recordsMatrix)
-        profile.setMpiCommMatrixData(commMatrices(run), 0, false);
+        profile.setMpiCommMatrixData(commMatrices(run), 0, waitsForMany(run));
     addFileTotals(run, profile);
 }
 

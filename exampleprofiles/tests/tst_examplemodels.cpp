@@ -95,6 +95,8 @@ class tst_ExampleModels : public QObject
 private slots:
     void modelsAreTheirRecordedRuns_data();
     void modelsAreTheirRecordedRuns();
+    void matricesSayWhetherTheRunWaitedForMany_data();
+    void matricesSayWhetherTheRunWaitedForMany();
 };
 
 void tst_ExampleModels::modelsAreTheirRecordedRuns_data()
@@ -211,6 +213,42 @@ void tst_ExampleModels::modelsAreTheirRecordedRuns()
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join(QLatin1Char('\n'))));
+}
+
+void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany_data()
+{
+    modelsAreTheirRecordedRuns_data();
+}
+
+// A run whose ranks waited in MPI_Waitall or MPI_Waitsome records, beside
+// its matrices, that their time belongs to no one partner; one whose ranks
+// never did, that it does not.
+void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany()
+{
+    QFETCH(QString, recording);
+    QString error;
+    const std::optional<ExampleRecording::Recording> measured = ExampleRecording::read(recording, &error);
+    QVERIFY2(measured, qPrintable(error));
+    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
+    const ExampleProfiles::Program *program = programOf(programs, recording);
+    QVERIFY(program && program->model);
+    const QList<ExampleTimeline::Run> runs = program->model(*measured);
+    QCOMPARE(runs.size(), measured->commands.size());
+    int matrices = 0;
+    for (int c = 0; c < runs.size(); ++c) {
+        if (!runs.at(c).recordsMatrix)
+            continue;
+        ++matrices;
+        bool waited = false;
+        for (const ExampleRecording::Process &rank : measured->commands.at(c).ranks)
+            for (const char *function : {"MPI_Waitall", "MPI_Waitsome"})
+                waited = waited || rank.calls.value(QLatin1String(function)).calls > 0;
+        ProfilerData profile;
+        ExampleTimeline::addCalls(runs.at(c), profile);
+        QCOMPARE(profile.isMpiWaitsomeOrWaitallUsed(), waited);
+    }
+    if (!matrices)
+        QSKIP("its runs record no matrix");
 }
 
 QTEST_GUILESS_MAIN(tst_ExampleModels)
