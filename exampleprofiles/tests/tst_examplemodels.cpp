@@ -154,6 +154,18 @@ void tst_ExampleModels::modelsAreTheirRecordedRuns()
                     + noise.relative * double(recorded);
             return double(qAbs(modelled - recorded)) <= tolerance;
         };
+        // The time a rank's calls of one function took in all: the
+        // recording's own total, which a model shares out over the calls,
+        // within the run's relative noise and the microsecond each side
+        // rounds its total to. The ranks' spread is no part of it but for
+        // the calls that start and end MPI, which wait for the other ranks
+        // to come and so take up how far apart the ranks ran.
+        const auto took = [&noise, &within](const QString &function, qint64 modelled, qint64 recorded) {
+            if (function == QLatin1String("MPI_Init") || function == QLatin1String("MPI_Init_thread")
+                || function == QLatin1String("MPI_Finalize"))
+                return within(modelled, recorded, 1);
+            return double(qAbs(modelled - recorded)) <= 2.0 + noise.relative * double(recorded);
+        };
         for (auto it = command.ranks.constBegin(); it != command.ranks.constEnd(); ++it) {
             const int rank = it.key();
             const QString at = QStringLiteral("%1, rank %2").arg(where).arg(rank);
@@ -166,7 +178,7 @@ void tst_ExampleModels::modelsAreTheirRecordedRuns()
                 const Modelled model = modelled.value(call.key());
                 const qint64 us = ExampleRecording::microseconds(call->seconds);
                 if (model.calls != call->calls || model.sent != call->bytesSent
-                    || model.received != call->bytesReceived || !within(model.us, us, call->calls))
+                    || model.received != call->bytesReceived || !took(call.key(), model.us, us))
                     faults << QStringLiteral("%1 %2: %3 calls, %4 B sent, %5 B received, %6 us; "
                                              "recorded %7, %8 B, %9 B, %10 us")
                                       .arg(at, call.key())
@@ -212,7 +224,7 @@ void tst_ExampleModels::modelsAreTheirRecordedRuns()
                 faults << QStringLiteral("%1: lasts %2 us, recorded %3 us").arg(at).arg(length).arg(ran);
         }
     }
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join(QLatin1Char('\n'))));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 40).join(QLatin1Char('\n'))));
 }
 
 void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany_data()
