@@ -4,8 +4,9 @@
 // MPI function that the recording counts, moving the bytes it counts, for
 // as long as they took there, sends to each partner what the recording
 // counts of them, and lasts as long as each rank ran, all within the
-// recording's own noise. A model whose lengths were typed in,
-// or a recording measured anew, shows here.
+// recording's own noise; and the recording's figures of each function
+// hold together. A model whose lengths were typed in, or a recording
+// measured anew, shows here.
 #include "exampleprofiles/exampleprofiles.h"
 #include "exampleprofiles/recording.h"
 
@@ -177,6 +178,18 @@ void tst_ExampleModels::modelsAreTheirRecordedRuns()
             for (auto call = it->calls.constBegin(); call != it->calls.constEnd(); ++call) {
                 const Modelled model = modelled.value(call.key());
                 const qint64 us = ExampleRecording::microseconds(call->seconds);
+                // The recording's own figures of the function hold
+                // together: its calls took in all no less than the longest
+                // of them, and no more than that many of the longest (each
+                // figure rounded to the microsecond), which a figure
+                // typed over or misread breaks.
+                const qint64 longest = ExampleRecording::microseconds(call->longestSeconds);
+                if (us + 1 < longest || us > qint64(call->calls) * (longest + 1) + 1)
+                    faults << QStringLiteral("%1 %2: recorded %3 calls of %4 us, the longest %5 us")
+                                      .arg(at, call.key())
+                                      .arg(call->calls)
+                                      .arg(us)
+                                      .arg(longest);
                 if (model.calls != call->calls || model.sent != call->bytesSent
                     || model.received != call->bytesReceived || !took(call.key(), model.us, us))
                     faults << QStringLiteral("%1 %2: %3 calls, %4 B sent, %5 B received, %6 us; "
