@@ -98,6 +98,7 @@ private slots:
     void modelsAreTheirRecordedRuns();
     void matricesSayWhetherTheRunWaitedForMany_data();
     void matricesSayWhetherTheRunWaitedForMany();
+    void pythonStacksCallThroughTheScript();
 };
 
 void tst_ExampleModels::modelsAreTheirRecordedRuns_data()
@@ -274,6 +275,71 @@ void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany()
     }
     if (!matrices)
         QSKIP("its runs record no matrix");
+}
+
+// The Python example's stacks are the script's calls: every frame of the
+// script stands on a line of the function it names (main: a line outside
+// every function), and the line of each frame calls the next frame's
+// function, by its name or through the argument its own caller's line
+// hands it by name.
+void tst_ExampleModels::pythonStacksCallThroughTheScript()
+{
+    QString error;
+    const std::optional<ExampleRecording::Recording> measured
+            = ExampleRecording::read(QStringLiteral("python-profiling"), &error);
+    QVERIFY2(measured, qPrintable(error));
+    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
+    const ExampleProfiles::Program *program = programOf(programs, QStringLiteral("python-profiling"));
+    QVERIFY(program && program->model);
+    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(program->source));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // The function each line lies in, as its top-level "def" opens it.
+    QStringList functionOf;
+    QString current = QStringLiteral("main");
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("def ")))
+            current = line.mid(4).section(QLatin1Char('('), 0, 0);
+        else if (!line.isEmpty() && !line.at(0).isSpace() && !line.startsWith(QLatin1Char('#')))
+            current = QStringLiteral("main");
+        functionOf << current;
+    }
+    const QString script = QFileInfo(file.fileName()).fileName();
+    QSet<QString> stacks;
+    for (const ExampleTimeline::Run &run : program->model(*measured))
+        for (const ExampleTimeline::Phase &phase : run.processes.first().main().phases())
+            stacks.insert(phase.stack);
+    QVERIFY(!stacks.isEmpty());
+    int inTheScript = 0;
+    for (const QString &stack : qAsConst(stacks)) {
+        // The script's frames, outermost first: function and line.
+        QList<QPair<QString, int>> frames;
+        for (const QString &frame : stack.split(QLatin1Char(';'))) {
+            const QString where = frame.section(QLatin1Char('@'), 1);
+            if (QFileInfo(where.section(QLatin1Char(':'), 0, 0)).fileName() != script)
+                continue;
+            frames << qMakePair(frame.section(QLatin1Char('@'), 0, 0), where.section(QLatin1Char(':'), -1).toInt());
+        }
+        if (frames.size() > 1)
+            ++inTheScript;
+        for (int i = 0; i < frames.size(); ++i) {
+            const auto &[function, line] = frames.at(i);
+            QVERIFY2(line >= 1 && line <= lines.size(), qPrintable(stack));
+            QVERIFY2(functionOf.at(line - 1) == function,
+                     qPrintable(QStringLiteral("%1: line %2 is in %3").arg(stack).arg(line).arg(functionOf.at(line - 1))));
+            if (i + 1 == frames.size())
+                continue;
+            const QString callee = frames.at(i + 1).first + QLatin1Char('(');
+            const QString text = lines.at(line - 1);
+            const bool handed = i > 0 && lines.at(frames.at(i - 1).second - 1).contains(frames.at(i + 1).first);
+            QVERIFY2(text.contains(callee) || handed,
+                     qPrintable(QStringLiteral("%1: line %2 (%3) does not call %4")
+                                        .arg(stack)
+                                        .arg(line)
+                                        .arg(text.trimmed(), frames.at(i + 1).first)));
+        }
+    }
+    QVERIFY(inTheScript > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ExampleModels)
