@@ -99,6 +99,7 @@ private slots:
     void matricesSayWhetherTheRunWaitedForMany_data();
     void matricesSayWhetherTheRunWaitedForMany();
     void pythonStacksCallThroughTheScript();
+    void caliperRootWritesItsOutput();
 };
 
 void tst_ExampleModels::modelsAreTheirRecordedRuns_data()
@@ -340,6 +341,49 @@ void tst_ExampleModels::pythonStacksCallThroughTheScript()
         }
     }
     QVERIFY(inTheScript > 0);
+}
+
+// The Caliper build's rank 0 writes its 1024 sums to slow.out, a line of
+// 29 bytes each as its format gives them ('(i4, es24.15)' and the end of
+// the line): the model's rank 0 writes what its recorded rank wrote beyond
+// the other ranks, which is that file within the ranks' own spread of
+// what they wrote and a hundredth of it; the other ranks write no file.
+void tst_ExampleModels::caliperRootWritesItsOutput()
+{
+    QString error;
+    const std::optional<ExampleRecording::Recording> measured
+            = ExampleRecording::read(QStringLiteral("caliper-slow"), &error);
+    QVERIFY2(measured, qPrintable(error));
+    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
+    const ExampleProfiles::Program *program = programOf(programs, QStringLiteral("caliper-slow"));
+    QVERIFY(program && program->model);
+    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(program->source));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    const QString source = QString::fromUtf8(file.readAll());
+    QVERIFY(source.contains(QLatin1String("file='slow.out'")));
+    QVERIFY(source.contains(QLatin1String("write(unit, '(i4, es24.15)') bin, total(bin)")));
+    const qint64 fileBytes = 1024 * (4 + 24 + 1);
+    const ExampleRecording::Command &command = measured->run();
+    QVERIFY(command.ranks.size() > 1);
+    quint64 least = ~0ull;
+    quint64 most = 0;
+    for (auto rank = command.ranks.constBegin(); rank != command.ranks.constEnd(); ++rank)
+        if (rank.key() != 0) {
+            least = qMin(least, rank->writeBytes);
+            most = qMax(most, rank->writeBytes);
+        }
+    const qint64 beyond = qint64(command.ranks.value(0).writeBytes) - qint64(least);
+    QVERIFY2(qAbs(beyond - fileBytes) <= qint64(most - least) + fileBytes / 100,
+             qPrintable(QStringLiteral("rank 0 wrote %1 B beyond the others, the file is %2 B").arg(beyond).arg(fileBytes)));
+    const QList<ExampleTimeline::Run> runs = program->model(*measured);
+    QCOMPARE(runs.size(), 1);
+    for (int rank = 0; rank < runs.first().ranks(); ++rank) {
+        qint64 written = 0;
+        for (const ExampleTimeline::Thread &thread : runs.first().processes.at(rank).threads)
+            for (const ExampleTimeline::Phase &phase : thread.phases())
+                written += qint64(phase.bytesWritten);
+        QCOMPARE(written, rank == 0 ? beyond : 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_ExampleModels)
