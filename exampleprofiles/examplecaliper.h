@@ -77,6 +77,10 @@ struct Figures
     // partners.
     qint64 stepUs = 0;
     qint64 filledBytes = 0;
+    // What rank 0 writes to slow.out: what it wrote beyond what every
+    // other rank wrote too (the MPI library's own files and what a rank
+    // prints), the least of theirs.
+    quint64 outputBytes = 0;
 
     qint64 exchangeUs(int rank) const
     {
@@ -106,6 +110,12 @@ inline Figures figuresOf(const ExampleRecording::Recording &recording)
         quickUs += figures.rankUs.last() + figures.sizeUs.last();
         peakKb = qMax(peakKb, rank.peakRssKb);
     }
+    quint64 leastWritten = 0;
+    for (auto rank = measured.ranks.constBegin(); rank != measured.ranks.constEnd(); ++rank)
+        if (rank.key() != 0 && (leastWritten == 0 || rank->writeBytes < leastWritten))
+            leastWritten = rank->writeBytes;
+    const quint64 rootWritten = measured.ranks.value(0).writeBytes;
+    figures.outputBytes = figures.ranks > 1 && rootWritten > leastWritten ? rootWritten - leastWritten : 0;
     if (figures.ranks && figures.steps)
         figures.stepUs = (microseconds(ExampleRecording::meanWallSeconds(measured)) - figures.mpiInitUs
                           - quickUs / figures.ranks - Assumed::initUs - Assumed::deallocateUs
@@ -253,10 +263,12 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
                 thread.add(inRegions(compute(inExchange(74), copyUs), exchanging));
             }
         }
-        if (rank == 0)
-            thread.add(inRegions(compute(stack({frame("slow", 36), frame("output", 105)}),
-                                         outputUs),
-                                 finalise));
+        if (rank == 0) {
+            Phase writing = inRegions(compute(stack({frame("slow", 36), frame("output", 105)}), outputUs),
+                                      finalise);
+            writing.bytesWritten = figures.outputBytes;
+            thread.add(writing);
+        }
         Phase freeing = inRegions(compute(stack({frame("slow", 37)}), deallocateUs), finalise);
         freeing.memoryBytes = mpiBytes;
         thread.add(freeing);

@@ -126,10 +126,12 @@ inline ExampleTimeline::Run ringRun(const ExampleRecording::Recording &recording
 // of a block for every other rank, and waits for them all in MPI_Waitall.
 // From the recording: the ranks, the rounds (a rank's MPI_Waitall calls)
 // and the blocks (its receives' bytes), MPI_Init and MPI_Finalize (their
-// means), each rank's posts and waits, shared out over its calls (a post
-// a microsecond at least, the clock's unit, so that every pair of the
-// time matrix shows its time), and its fill, what its run leaves beside
-// its calls.
+// means), each rank's posts and waits, shared out over its calls so that
+// they add up to what the rank's took (a post of a few hundred
+// nanoseconds takes no whole microsecond: its sends' microseconds go to
+// its partners as the recording timed its sends to each, so that every
+// pair of the time matrix shows its time), and its fill, what its run
+// leaves beside its calls.
 inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
 {
     using namespace ExampleTimeline;
@@ -158,6 +160,19 @@ inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
         const qint64 waitsUs = microseconds(waits.seconds);
         const qint64 fillsUs = microseconds(figures.wallSeconds) - initUs - finalizeUs - receivesUs
                 - sendsUs - waitsUs;
+        // The rank's sends to each partner, shared by what it sent them.
+        QVector<qint64> toPeerUs(ranks, 0);
+        double timed = 0;
+        for (const ExampleRecording::Sends &partner : figures.sendsTo)
+            timed += partner.seconds;
+        double before = 0;
+        for (auto partner = figures.sendsTo.constBegin(); partner != figures.sendsTo.constEnd(); ++partner) {
+            if (partner.key() < 0 || partner.key() >= ranks || timed <= 0)
+                continue;
+            toPeerUs[partner.key()] = qint64(double(sendsUs) * (before + partner->seconds) / timed)
+                    - qint64(double(sendsUs) * before / timed);
+            before += partner->seconds;
+        }
         thread.add(mpi(f.arg(20) + QStringLiteral(";MPI_Init"), initUs, {QStringLiteral("MPI_Init")}));
         queries(thread, figures, f, 21, 22);
         qint64 post = 0;
@@ -167,10 +182,10 @@ inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
                 if (peer == rank)
                     continue;
                 thread.add(mpi(inExchange.arg(46) + QStringLiteral(";MPI_Irecv"),
-                               qMax<qint64>(1, shareOf(receivesUs, posts, post)),
+                               shareOf(receivesUs, posts, post),
                                {QStringLiteral("MPI_Irecv"), -1, peer, 0, blockBytes}));
                 thread.add(mpi(inExchange.arg(48) + QStringLiteral(";MPI_Isend"),
-                               qMax<qint64>(1, shareOf(sendsUs, posts, post)),
+                               shareOf(toPeerUs.at(peer), rounds, round),
                                {QStringLiteral("MPI_Isend"), peer, -1, blockBytes, 0}));
                 ++post;
             }

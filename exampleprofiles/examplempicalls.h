@@ -242,11 +242,11 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
     Lengths lengths;
     lengths.initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init_thread")));
     lengths.finalizeUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
-    // The calls that do not wait each at least the clock's unit, so that
-    // each shows its time.
-    lengths.queryUs = qMax<qint64>(1, perCall("MPI_Comm_rank"));
-    lengths.isendUs = qMax<qint64>(1, perCall("MPI_Isend"));
-    lengths.waitallUs = qMax<qint64>(1, perCall("MPI_Waitall"));
+    // The calls that do not wait: their mean gives the matching their
+    // place, each rank's recorded totals their lengths.
+    lengths.queryUs = perCall("MPI_Comm_rank");
+    lengths.isendUs = perCall("MPI_Isend");
+    lengths.waitallUs = perCall("MPI_Waitall");
     lengths.reduceUs = perCall("MPI_Reduce");
     // A rank whose receives waited longer than the least waiting one's ran
     // its loops quicker by that, over the steps.
@@ -260,9 +260,15 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
     double ran = 0;
     for (const ExampleRecording::Process &rank : measured.ranks)
         ran += rank.fromStartSeconds / double(measured.ranks.size());
-    const qint64 length = runOf(lengths).lengthUs();
+    // Each rank's calls of a function as long in all as the recorded
+    // rank's, the receives' waits shaped as the steps give them.
+    const auto recorded = [&measured](ExampleTimeline::Run run) {
+        ExampleTimeline::keepRecordedTotals(run, measured);
+        return run;
+    };
+    const qint64 length = recorded(runOf(lengths)).lengthUs();
     lengths.loopUs = qMax<qint64>(0, (microseconds(ran) - length) / steps);
-    return runOf(lengths);
+    return recorded(runOf(lengths));
 }
 
 } // namespace WaveOpenMp

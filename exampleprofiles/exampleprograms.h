@@ -392,10 +392,15 @@ inline ExampleTimeline::Run pythonRun(const ExampleRecording::Recording &recordi
     const qint64 plainUs = pythonLoopUs(measured, QStringLiteral("python"));
     const qint64 numpyUs = pythonLoopUs(measured, QStringLiteral("numpy"));
     const qint64 startUs = processUs(measured) - plainUs - numpyUs;
+    // The script's main calls run, which times each version through
+    // timed: run's line is that version's call of timed.
     const auto at = [](const char *function, int line) {
-        return QStringLiteral("main@././python-profiling.py:%1;%2@python-profiling.py:%1")
-                .arg(line)
-                .arg(QLatin1String(function));
+        const int timedAt = QLatin1String(function) == QLatin1String("logistic_map_python") ? 69 : 71;
+        return QStringLiteral("main@././python-profiling.py:85;run@python-profiling.py:%1;"
+                              "timed@python-profiling.py:63;%2@python-profiling.py:%3")
+                .arg(timedAt)
+                .arg(QLatin1String(function))
+                .arg(line);
     };
     Run run(1);
     run.recordsCalls = false;
@@ -408,9 +413,7 @@ inline ExampleTimeline::Run pythonRun(const ExampleRecording::Recording &recordi
     for (int r = 0; r < pythonRates; ++r) {
         const qint64 rateUs = shareOf(plainUs, pythonRates, r);
         const qint64 settle = rateUs * pythonSettle / parts;
-        thread.add(compute(QStringLiteral("main@././python-profiling.py:24;"
-                                          "logistic_map_python@python-profiling.py:52;"
-                                          "settle@python-profiling.py:24"),
+        thread.add(compute(at("logistic_map_python", 52) + QStringLiteral(";settle@python-profiling.py:24"),
                            settle));
         qint64 given = settle;
         for (int line = 0; line < 3; ++line) {

@@ -303,6 +303,9 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording, in
             }
         }
     }
+    // The waits as the matching gives them, each rank's calls of a
+    // function as long in all as the recorded rank's were a call.
+    ExampleTimeline::keepRecordedTotals(run, measured);
     return run;
 }
 

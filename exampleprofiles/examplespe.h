@@ -279,6 +279,9 @@ inline ExampleTimeline::Run slowRun(const ExampleRecording::Recording &recording
         process.main().padTo(last + figures.finalizeUs,
                              mpi(slowStack({slowFrame("slow", 41), QStringLiteral("MPI_Finalize")}),
                                  0, {QStringLiteral("MPI_Finalize")}));
+    // Each rank's calls of a function as long in all as the recorded
+    // rank's, the receives' waits shaped as the steps give them.
+    ExampleTimeline::keepRecordedTotals(result, recording.run());
     return result;
 }
 

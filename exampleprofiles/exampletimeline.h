@@ -18,6 +18,7 @@
 #include "profiler/responses/mpicommmatrixdata.h"
 #include "profiler/samples/sample.h"
 #include "exampleprofiles/profilegenerator.h"
+#include "exampleprofiles/recording.h"
 
 #include <QHash>
 #include <QMap>
@@ -278,6 +279,121 @@ struct Run
     }
 };
 
+// Makes the calls of each function in `totalsUs` on a rank's main thread
+// take that total in all, shared out over them in proportion to the
+// lengths the model gave them (evenly when it gave them none): a model
+// that matches the ranks' calls as MPI does gives the shape of their waits,
+// the recording what they added up to. With `keepLength` the rank's work
+// between its calls gives up (or gains) what its calls gain (or give up),
+// in proportion to its length, so that the rank stays in step with the
+// ranks it was matched with. The rank's other threads stretch alike, so
+// that what they do beside a call stays beside it.
+inline void keepTotals(Run &run, int rank, const QMap<QString, qint64> &totalsUs, bool keepLength = false)
+{
+    Process &process = run.processes[rank];
+    const QVector<Phase> phases = process.main().phases();
+    QVector<qint64> lengths(phases.size());
+    for (int i = 0; i < phases.size(); ++i)
+        lengths[i] = phases.at(i).us;
+    for (auto total = totalsUs.constBegin(); total != totalsUs.constEnd(); ++total) {
+        QVector<int> calls;
+        qint64 given = 0;
+        for (int i = 0; i < phases.size(); ++i)
+            if (phases.at(i).call && phases.at(i).call->function == total.key()) {
+                calls << i;
+                given += phases.at(i).us;
+            }
+        qint64 before = 0;
+        for (int k = 0; k < calls.size(); ++k) {
+            const qint64 us = phases.at(calls.at(k)).us;
+            lengths[calls.at(k)] = given > 0
+                    ? qint64(double(total.value()) * double(before + us) / double(given))
+                            - qint64(double(total.value()) * double(before) / double(given))
+                    : shareOf(total.value(), calls.size(), k);
+            before += us;
+        }
+    }
+    if (keepLength) {
+        qint64 gained = 0;
+        for (int i = 0; i < phases.size(); ++i)
+            gained += lengths.at(i) - phases.at(i).us;
+        QVector<int> work;
+        qint64 workUs = 0;
+        bool started = false;
+        for (int i = 0; i < phases.size(); ++i) {
+            started = started || phases.at(i).call;
+            if (started && !phases.at(i).call && !phases.at(i).sleeping && !phases.at(i).stack.isEmpty()) {
+                work << i;
+                workUs += phases.at(i).us;
+            }
+        }
+        const qint64 shift = qMin(gained, workUs);
+        qint64 before = 0;
+        for (const int i : qAsConst(work)) {
+            const qint64 us = phases.at(i).us;
+            lengths[i] = us
+                    - (qint64(double(shift) * double(before + us) / double(workUs))
+                       - qint64(double(shift) * double(before) / double(workUs)));
+            before += us;
+        }
+    }
+    // Where each phase of the main thread ends, before and after.
+    QVector<qint64> oldEnds {0};
+    QVector<qint64> newEnds {0};
+    Thread main(process.main().type());
+    for (int i = 0; i < phases.size(); ++i) {
+        Phase phase = phases.at(i);
+        phase.us = lengths.at(i);
+        main.add(phase);
+        oldEnds << oldEnds.constLast() + phases.at(i).us;
+        newEnds << newEnds.constLast() + lengths.at(i);
+    }
+    const auto moved = [&oldEnds, &newEnds](qint64 t) {
+        const int i = int(std::upper_bound(oldEnds.cbegin(), oldEnds.cend(), t) - oldEnds.cbegin()) - 1;
+        if (i + 1 >= oldEnds.size())
+            return newEnds.constLast() + t - oldEnds.constLast();
+        const qint64 span = oldEnds.at(i + 1) - oldEnds.at(i);
+        return newEnds.at(i) + (newEnds.at(i + 1) - newEnds.at(i)) * (t - oldEnds.at(i)) / qMax<qint64>(1, span);
+    };
+    process.main() = main;
+    for (int t = 1; t < process.threads.size(); ++t) {
+        const Thread &old = process.threads.at(t);
+        Thread stretched(old.type());
+        qint64 start = 0;
+        for (const Phase &phase : old.phases()) {
+            Phase moving = phase;
+            moving.us = moved(start + phase.us) - moved(start);
+            start += phase.us;
+            stretched.add(moving);
+        }
+        process.threads[t] = stretched;
+    }
+}
+
+// Makes every rank's calls of each function take what the recorded rank's
+// took a call, over as many calls as the model makes, the rank's work
+// giving up what they gain (the model made the rank last as long as its
+// recorded one did); but for the calls that start and end MPI, whose
+// lengths the model gives from when the other ranks come.
+inline void keepRecordedTotals(Run &run, const ExampleRecording::Command &command)
+{
+    const QString finalize = QStringLiteral("MPI_Finalize");
+    for (int rank = 0; rank < run.ranks(); ++rank) {
+        QMap<QString, quint64> made;
+        for (const Phase &phase : run.processes.at(rank).main().phases())
+            if (phase.call)
+                ++made[phase.call->function];
+        QMap<QString, qint64> totalsUs;
+        const ExampleRecording::Process recorded = command.ranks.value(rank);
+        for (auto it = made.constBegin(); it != made.constEnd(); ++it) {
+            const ExampleRecording::Calls calls = recorded.calls.value(it.key());
+            if (calls.calls && it.key() != finalize && !it.key().startsWith(QLatin1String("MPI_Init")))
+                totalsUs.insert(it.key(), qRound64(calls.seconds * 1e6 * double(it.value()) / double(calls.calls)));
+        }
+        keepTotals(run, rank, totalsUs, true);
+    }
+}
+
 // The bins of a histogram the sampler keeps: limits that double from
 // `unit`, each value in the bin of its own size.
 template <typename T>
@@ -465,6 +581,20 @@ inline void addFileTotals(const Run &run, ProfilerData &profile)
     }
 }
 
+// Whether a rank of the run waited in MPI_Waitsome or MPI_Waitall, whose
+// time the sampler cannot give to any one partner and says so beside the
+// matrices.
+inline bool waitsForMany(const Run &run)
+{
+    bool used = false;
+    for (int rank = 0; rank < run.ranks() && !used; ++rank)
+        run.forEachCall(rank, [&used](const Call &call, qint64) {
+            used = used || call.function == QLatin1String("MPI_Waitsome")
+                || call.function == QLatin1String("MPI_Waitall");
+        });
+    return used;
+}
+
 // Adds what the sampler records of the run's MPI calls, and of its file
 // traffic.
 inline void addCalls(const Run &run, ProfilerData &profile)
@@ -472,7 +602,7 @@ inline void addCalls(const Run &run, ProfilerData &profile)
     if (run.recordsCalls)
         profile.setMpiCallMetrics(callMetrics(run));
     if (run.recordsMatrix)
-        profile.setMpiCommMatrixData(commMatrices(run), 0, false);
+        profile.setMpiCommMatrixData(commMatrices(run), 0, waitsForMany(run));
     addFileTotals(run, profile);
 }
 

@@ -4,8 +4,9 @@
 // MPI function that the recording counts, moving the bytes it counts, for
 // as long as they took there, sends to each partner what the recording
 // counts of them, and lasts as long as each rank ran, all within the
-// recording's own noise. A model whose lengths were typed in,
-// or a recording measured anew, shows here.
+// recording's own noise; and the recording's figures of each function
+// hold together. A model whose lengths were typed in, or a recording
+// measured anew, shows here.
 #include "exampleprofiles/exampleprofiles.h"
 #include "exampleprofiles/recording.h"
 
@@ -106,6 +107,18 @@ QStringList faultsOfMpiRun(const ExampleTimeline::Run &run, const ExampleRecordi
                 + noise.relative * double(recorded);
         return double(qAbs(modelled - recorded)) <= tolerance;
     };
+    // The time a rank's calls of one function took in all: the
+    // recording's own total, which a model shares out over the calls,
+    // within the run's relative noise and the microsecond each side
+    // rounds its total to. The ranks' spread is no part of it but for
+    // the calls that start and end MPI, which wait for the other ranks
+    // to come and so take up how far apart the ranks ran.
+    const auto took = [&noise, &within](const QString &function, qint64 modelled, qint64 recorded) {
+        if (function == QLatin1String("MPI_Init") || function == QLatin1String("MPI_Init_thread")
+            || function == QLatin1String("MPI_Finalize"))
+            return within(modelled, recorded, 1);
+        return double(qAbs(modelled - recorded)) <= 2.0 + noise.relative * double(recorded);
+    };
     for (auto it = command.ranks.constBegin(); it != command.ranks.constEnd(); ++it) {
         const int rank = it.key();
         const QString at = QStringLiteral("%1, rank %2").arg(where).arg(rank);
@@ -117,8 +130,19 @@ QStringList faultsOfMpiRun(const ExampleTimeline::Run &run, const ExampleRecordi
         for (auto call = it->calls.constBegin(); call != it->calls.constEnd(); ++call) {
             const Modelled model = modelled.value(call.key());
             const qint64 us = ExampleRecording::microseconds(call->seconds);
+            // The recording's own figures of the function hold together:
+            // its calls took in all no less than the longest of them, and
+            // no more than that many of the longest (each figure rounded to
+            // the microsecond), which a figure typed over or misread breaks.
+            const qint64 longest = ExampleRecording::microseconds(call->longestSeconds);
+            if (us + 1 < longest || us > qint64(call->calls) * (longest + 1) + 1)
+                faults << QStringLiteral("%1 %2: recorded %3 calls of %4 us, the longest %5 us")
+                                  .arg(at, call.key())
+                                  .arg(call->calls)
+                                  .arg(us)
+                                  .arg(longest);
             if (model.calls != call->calls || model.sent != call->bytesSent
-                || model.received != call->bytesReceived || !within(model.us, us, call->calls))
+                || model.received != call->bytesReceived || !took(call.key(), model.us, us))
                 faults << QStringLiteral("%1 %2: %3 calls, %4 B sent, %5 B received, %6 us; "
                                          "recorded %7, %8 B, %9 B, %10 us")
                                   .arg(at, call.key())
@@ -180,6 +204,10 @@ private slots:
     void fireSpreadsOnPerfsLines();
     void recordedRunsAreOnTheirHost_data();
     void recordedRunsAreOnTheirHost();
+    void matricesSayWhetherTheRunWaitedForMany_data();
+    void matricesSayWhetherTheRunWaitedForMany();
+    void pythonStacksCallThroughTheScript();
+    void caliperRootWritesItsOutput();
 };
 
 void tst_ExampleModels::modelsAreTheirRecordedRuns_data()
@@ -229,7 +257,151 @@ void tst_ExampleModels::modelsAreTheirRecordedRuns()
         }
         faults << faultsOfMpiRun(run, command, where);
     }
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join(QLatin1Char('\n'))));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 40).join(QLatin1Char('\n'))));
+}
+
+void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany_data()
+{
+    modelsAreTheirRecordedRuns_data();
+}
+
+// A run whose ranks waited in MPI_Waitall or MPI_Waitsome records, beside
+// its matrices, that their time belongs to no one partner; one whose ranks
+// never did, that it does not.
+void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany()
+{
+    QFETCH(QString, recording);
+    QString error;
+    const std::optional<ExampleRecording::Recording> measured = ExampleRecording::read(recording, &error);
+    QVERIFY2(measured, qPrintable(error));
+    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
+    const ExampleProfiles::Program *program = programOf(programs, recording);
+    QVERIFY(program && program->model);
+    const QList<ExampleTimeline::Run> runs = program->model(*measured);
+    QCOMPARE(runs.size(), measured->commands.size());
+    int matrices = 0;
+    for (int c = 0; c < runs.size(); ++c) {
+        if (!runs.at(c).recordsMatrix)
+            continue;
+        ++matrices;
+        bool waited = false;
+        for (const ExampleRecording::Process &rank : measured->commands.at(c).ranks)
+            for (const char *function : {"MPI_Waitall", "MPI_Waitsome"})
+                waited = waited || rank.calls.value(QLatin1String(function)).calls > 0;
+        ProfilerData profile;
+        ExampleTimeline::addCalls(runs.at(c), profile);
+        QCOMPARE(profile.isMpiWaitsomeOrWaitallUsed(), waited);
+    }
+    if (!matrices)
+        QSKIP("its runs record no matrix");
+}
+
+// The Python example's stacks are the script's calls: every frame of the
+// script stands on a line of the function it names (main: a line outside
+// every function), and the line of each frame calls the next frame's
+// function, by its name or through the argument its own caller's line
+// hands it by name.
+void tst_ExampleModels::pythonStacksCallThroughTheScript()
+{
+    QString error;
+    const std::optional<ExampleRecording::Recording> measured
+            = ExampleRecording::read(QStringLiteral("python-profiling"), &error);
+    QVERIFY2(measured, qPrintable(error));
+    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
+    const ExampleProfiles::Program *program = programOf(programs, QStringLiteral("python-profiling"));
+    QVERIFY(program && program->model);
+    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(program->source));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    // The function each line lies in, as its top-level "def" opens it.
+    QStringList functionOf;
+    QString current = QStringLiteral("main");
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("def ")))
+            current = line.mid(4).section(QLatin1Char('('), 0, 0);
+        else if (!line.isEmpty() && !line.at(0).isSpace() && !line.startsWith(QLatin1Char('#')))
+            current = QStringLiteral("main");
+        functionOf << current;
+    }
+    const QString script = QFileInfo(file.fileName()).fileName();
+    QSet<QString> stacks;
+    for (const ExampleTimeline::Run &run : program->model(*measured))
+        for (const ExampleTimeline::Phase &phase : run.processes.first().main().phases())
+            stacks.insert(phase.stack);
+    QVERIFY(!stacks.isEmpty());
+    int inTheScript = 0;
+    for (const QString &stack : qAsConst(stacks)) {
+        // The script's frames, outermost first: function and line.
+        QList<QPair<QString, int>> frames;
+        for (const QString &frame : stack.split(QLatin1Char(';'))) {
+            const QString where = frame.section(QLatin1Char('@'), 1);
+            if (QFileInfo(where.section(QLatin1Char(':'), 0, 0)).fileName() != script)
+                continue;
+            frames << qMakePair(frame.section(QLatin1Char('@'), 0, 0), where.section(QLatin1Char(':'), -1).toInt());
+        }
+        if (frames.size() > 1)
+            ++inTheScript;
+        for (int i = 0; i < frames.size(); ++i) {
+            const auto &[function, line] = frames.at(i);
+            QVERIFY2(line >= 1 && line <= lines.size(), qPrintable(stack));
+            QVERIFY2(functionOf.at(line - 1) == function,
+                     qPrintable(QStringLiteral("%1: line %2 is in %3").arg(stack).arg(line).arg(functionOf.at(line - 1))));
+            if (i + 1 == frames.size())
+                continue;
+            const QString callee = frames.at(i + 1).first + QLatin1Char('(');
+            const QString text = lines.at(line - 1);
+            const bool handed = i > 0 && lines.at(frames.at(i - 1).second - 1).contains(frames.at(i + 1).first);
+            QVERIFY2(text.contains(callee) || handed,
+                     qPrintable(QStringLiteral("%1: line %2 (%3) does not call %4")
+                                        .arg(stack)
+                                        .arg(line)
+                                        .arg(text.trimmed(), frames.at(i + 1).first)));
+        }
+    }
+    QVERIFY(inTheScript > 0);
+}
+
+// The Caliper build's rank 0 writes its 1024 sums to slow.out, a line of
+// 29 bytes each as its format gives them ('(i4, es24.15)' and the end of
+// the line): the model's rank 0 writes what its recorded rank wrote beyond
+// the other ranks, which is that file within the ranks' own spread of
+// what they wrote and a hundredth of it; the other ranks write no file.
+void tst_ExampleModels::caliperRootWritesItsOutput()
+{
+    QString error;
+    const std::optional<ExampleRecording::Recording> measured
+            = ExampleRecording::read(QStringLiteral("caliper-slow"), &error);
+    QVERIFY2(measured, qPrintable(error));
+    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
+    const ExampleProfiles::Program *program = programOf(programs, QStringLiteral("caliper-slow"));
+    QVERIFY(program && program->model);
+    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(program->source));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    const QString source = QString::fromUtf8(file.readAll());
+    QVERIFY(source.contains(QLatin1String("file='slow.out'")));
+    QVERIFY(source.contains(QLatin1String("write(unit, '(i4, es24.15)') bin, total(bin)")));
+    const qint64 fileBytes = 1024 * (4 + 24 + 1);
+    const ExampleRecording::Command &command = measured->run();
+    QVERIFY(command.ranks.size() > 1);
+    quint64 least = ~0ull;
+    quint64 most = 0;
+    for (auto rank = command.ranks.constBegin(); rank != command.ranks.constEnd(); ++rank)
+        if (rank.key() != 0) {
+            least = qMin(least, rank->writeBytes);
+            most = qMax(most, rank->writeBytes);
+        }
+    const qint64 beyond = qint64(command.ranks.value(0).writeBytes) - qint64(least);
+    QVERIFY2(qAbs(beyond - fileBytes) <= qint64(most - least) + fileBytes / 100,
+             qPrintable(QStringLiteral("rank 0 wrote %1 B beyond the others, the file is %2 B").arg(beyond).arg(fileBytes)));
+    const QList<ExampleTimeline::Run> runs = program->model(*measured);
+    QCOMPARE(runs.size(), 1);
+    for (int rank = 0; rank < runs.first().ranks(); ++rank) {
+        qint64 written = 0;
+        for (const ExampleTimeline::Thread &thread : runs.first().processes.at(rank).threads)
+            for (const ExampleTimeline::Phase &phase : thread.phases())
+                written += qint64(phase.bytesWritten);
+        QCOMPARE(written, rank == 0 ? beyond : 0);
+    }
 }
 
 void tst_ExampleModels::firePicturesAreRecordedRuns_data()

@@ -76,19 +76,23 @@ bool fireNeighbours(int a, int b)
     return qAbs(a - b) == 4 || (qAbs(a - b) == 1 && a / 4 == b / 4);
 }
 
-// The rows of the matrix export: source rank, destination rank, and the
-// columns after them as they stand.
+// The rows of the matrix export: source rank, destination rank, the
+// columns after them as they stand but the time's, and the time's (the
+// column its header names "Time"), which is the run's and not the
+// source's.
 struct Pair
 {
     int from = -1;
     int to = -1;
     QString values;
+    QString time;
 };
 
 QList<Pair> matrixPairs(const QString &path, QString *error)
 {
     QList<Pair> pairs;
     const QStringList lines = QString::fromUtf8(fileBytes(path)).split(QLatin1Char('\n'));
+    const int timeColumn = lines.value(0).split(QLatin1Char(',')).indexOf(QStringLiteral("Time"));
     for (int i = 1; i < lines.size(); ++i) {
         if (lines.at(i).trimmed().isEmpty())
             continue;
@@ -99,7 +103,12 @@ QList<Pair> matrixPairs(const QString &path, QString *error)
         if (cells.size() >= 2) {
             pair.from = cells.at(0).toInt(&fromOk);
             pair.to = cells.at(1).toInt(&toOk);
-            pair.values = cells.mid(2).join(QLatin1Char(','));
+            QStringList values = cells.mid(2);
+            if (timeColumn >= 2 && timeColumn < cells.size()) {
+                pair.time = cells.at(timeColumn);
+                values.removeAt(timeColumn - 2);
+            }
+            pair.values = values.join(QLatin1Char(','));
         }
         if (!fromOk || !toOk) {
             *error = QStringLiteral("line %1 of the matrix export is not a pair: %2")
@@ -308,7 +317,8 @@ void TestExampleExports::exportsTellTheRun()
     }
 
     // The matrix: the ring passes to the next rank only, p2p trades alike
-    // between every pair, the fire between neighbouring tiles only.
+    // between every pair (each pair's sends as long as the run took them),
+    // the fire between neighbouring tiles only.
     const QString name = QFileInfo(profile).fileName();
     if (name.startsWith(QLatin1String("mpicommmatrix_"))) {
         QString error;
@@ -340,6 +350,10 @@ void TestExampleExports::exportsTellTheRun()
             faults << QStringLiteral("the matrix holds %1 pairs, the source trades between %2")
                           .arg(seen.size())
                           .arg(expected);
+        if (name.contains(QLatin1String("p2p")))
+            for (const Pair &pair : pairs)
+                if (pair.time.trimmed().isEmpty() || pair.time.trimmed() == QLatin1String("0"))
+                    faults << QStringLiteral("p2p's pair %1 to %2 shows no time").arg(pair.from).arg(pair.to);
         if (name.contains(QLatin1String("p2p")) && values.size() > 1)
             faults << QStringLiteral("p2p's pairs differ: %1")
                           .arg(QStringList(values.values()).join(QStringLiteral(" | ")));
