@@ -79,6 +79,7 @@ private slots:
     void longSummaryWrapsInsteadOfWidening_data();
     void longSummaryWrapsInsteadOfWidening();
     void openedSectionGrowsTheDialogDownward();
+    void queueSectionsShowWhole();
     void runningState();
     void autoRestartEmitsRunLater();
     void launchParamsKeepTypedDirectory();
@@ -740,6 +741,53 @@ void tst_KIVRun::openedSectionGrowsTheDialogDownward()
             <= viewport->height(),
         10000);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.scrollArea->verticalScrollBar()->isVisible(), 10000);
+}
+
+// MPI, OpenMP and CUDA ticked with Submit to Queue on, in the dialog that
+// shows: the template asks for the nodes too, so the MPI section shows more
+// rows. Where the screen has room, the dialog grows to show them all and
+// nothing scrolls either way. The offscreen screen is too small; the test
+// runs again on an X display of 1000 pixels' height.
+void tst_KIVRun::queueSectionsShowWhole()
+{
+    if (QGuiApplication::primaryScreen()->availableGeometry().height() < 1000)
+        QSKIP("needs a screen 1000 pixels high (run/tst_kivrun:tall-screen)");
+    RunStore store(mpiImplementation());
+    const QString file = mPrograms->write(
+        QStringLiteral("nodes.qtf"),
+        "#!/bin/sh\n#SBATCH --ntasks=NUM_PROCS_TAG --nodes=NUM_NODES_TAG\n"
+        "#SBATCH --ntasks-per-node=PROCS_PER_NODE_TAG\nAUTO_LAUNCH_TAG\n",
+        false);
+    KIVConfig &c = *store.config;
+    c.setQueueTemplateFile(file);
+    c.setQueueSubmitCommand(QStringLiteral("sbatch"));
+    c.setMPIEnabled(false);
+    AnsweredRun dialog;
+    dialog.configChanged();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Ticked as the user ticks them, in the dialog that shows.
+    for (DetailsWidget *section : {dialog.mpiDetailsWidget, dialog.openmpDetailsWidget,
+                                   dialog.cudaDetailsWidget, dialog.queueSubmissionDetailsWidget}) {
+        auto *box = section->findChild<QCheckBox *>();
+        QVERIFY(box);
+        QVERIFY(!box->isChecked());
+        box->click();
+        QVERIFY(section->isChecked());
+    }
+    const int highest = dialog.screen()->availableGeometry().height()
+        - dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QVERIFY2(dialog.height() < highest, qPrintable(QString::number(dialog.height())));
+    const QWidget *contents = dialog.scrollArea->widget();
+    const QWidget *viewport = dialog.scrollArea->viewport();
+    QTRY_VERIFY2_WITH_TIMEOUT(contents->height() <= viewport->height()
+                                  && contents->width() <= viewport->width(),
+                              qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                             .arg(contents->width()).arg(contents->height())
+                                             .arg(viewport->width()).arg(viewport->height())),
+                              10000);
+    QVERIFY(!dialog.scrollArea->verticalScrollBar()->isVisible());
+    QVERIFY(!dialog.scrollArea->horizontalScrollBar()->isVisible());
 }
 
 void tst_KIVRun::runningState()
