@@ -132,8 +132,12 @@ void KIVRun::retranslateForm()
 
 void KIVRun::updateApplicationSummaryText()
 {
-    applicationDetailsWidget->setSummaryText(tr("<b>Application:</b> ") + appName->currentText()
-                                             + QLatin1Char(' ') + arguments->currentText());
+    // The summaries are rich text: what the user typed shows as typed
+    // ("<in.txt" is no tag).
+    applicationDetailsWidget->setSummaryText(tr("<b>Application:</b> ")
+                                             + appName->currentText().toHtmlEscaped()
+                                             + QLatin1Char(' ')
+                                             + arguments->currentText().toHtmlEscaped());
 }
 
 void KIVRun::onRuntimeSummaryTextNeedsUpdate()
@@ -178,8 +182,9 @@ void KIVRun::updateEnvironmentSummaryText()
     const QString text = environmentVariables->toPlainText();
     environmentDetailsWidget->setSummaryText(
         tr("<b>Environment Variables:</b> ")
-        + (text.isEmpty() ? tr("none") : QString(text).replace(QLatin1Char('\n'),
-                                                               QStringLiteral(", "))));
+        + (text.isEmpty() ? tr("none")
+                          : text.toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                         QStringLiteral(", "))));
 }
 
 void KIVRun::updatePluginsSummaryText()
@@ -188,7 +193,7 @@ void KIVRun::updatePluginsSummaryText()
         return;
     QStringList names;
     for (const Plugin *plugin : mPluginSelector->getSelectedPlugins())
-        names.append(plugin->getName());
+        names.append(plugin->getName().toHtmlEscaped());
     pluginsDetailsWidget->setSummaryText(tr("<b>Plugins:</b> ")
                                          + (names.isEmpty() ? tr("none") : names.join(tr(", "))));
 }
@@ -246,7 +251,8 @@ void KIVRun::updateTemplateVariablesSummary()
         text = items.isEmpty() ? tr("(none)") : items.join(QStringLiteral(", "));
         toolTip = tips.join(QLatin1Char('\n'));
     }
-    queueSubmissionDetailsWidget->setSummaryText(tr("<b>Submit to Queue:</b> ") + text);
+    queueSubmissionDetailsWidget->setSummaryText(tr("<b>Submit to Queue:</b> ")
+                                                 + text.toHtmlEscaped());
     queueSubmissionDetailsWidget->setSummaryToolTip(toolTip);
 }
 

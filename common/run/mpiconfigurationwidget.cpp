@@ -757,7 +757,7 @@ QString MPIConfigurationWidget::getMpiArgumentsLabelText() const
 QString MPIConfigurationWidget::getSummaryText(bool nameOnly) const
 {
     if (isBriskLaunch())
-        return tr("<b>Run:</b> %1").arg(mpirunCmd->text());
+        return tr("<b>Run:</b> %1").arg(mpirunCmd->text().toHtmlEscaped());
     if (nameOnly)
         return tr("<b>%0</b>").arg(Nomenclature::paradigm(true, true));
     const bool manual = isManualLaunch();

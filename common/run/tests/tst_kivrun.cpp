@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -41,6 +42,17 @@ const QByteArray queueTemplate = "#!/bin/sh\n"
                                  "#SBATCH --ntasks=NUM_PROCS_TAG\n"
                                  "AUTO_LAUNCH_TAG\n";
 
+// A section's summary as the user reads it.
+QString shownSummary(const DetailsWidget *details)
+{
+    const auto *label = details->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!label)
+        return QString();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
 } // namespace
 
 class tst_KIVRun : public QObject
@@ -60,6 +72,8 @@ private slots:
     void trackAllocationsFollowsMemoryDebugging();
     void summaries_data();
     void summaries();
+    void summariesShowTypedText_data();
+    void summariesShowTypedText();
     void mpiTickStoresProcesses_data();
     void mpiTickStoresProcesses();
     void mpiSummaryFollowsTick_data();
@@ -145,8 +159,8 @@ void tst_KIVRun::configRoundTrip()
     QVERIFY(dialog.memoryDebuggingDetailsWidget->isChecked());
     QVERIFY(dialog.cudaTrackAllocsCheckBox->isChecked());
     QVERIFY(dialog.isMPIEnabled());
-    QVERIFY(dialog.applicationDetailsWidget->summaryText().endsWith(
-        QStringLiteral("/opt/app -x \"a b\" 'c")));
+    QVERIFY(shownSummary(dialog.applicationDetailsWidget)
+                .endsWith(QStringLiteral("/opt/app -x \"a b\" 'c")));
 
     dialog.appName->setEditText(QStringLiteral("/opt/other"));
     dialog.arguments->setEditText(QStringLiteral("--fast"));
@@ -334,6 +348,39 @@ void tst_KIVRun::summaries()
         dialog.cudaDetailsWidget->setChecked(checked);
         QCOMPARE(dialog.cudaDetailsWidget->summaryText(), expected);
     }
+}
+
+void tst_KIVRun::summariesShowTypedText_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("input redirection") << "application" << "-a1 <in.txt"
+                                       << "Application: /home/u/prog -a1 <in.txt";
+    QTest::newRow("tag-like argument") << "application" << "<b>x</b> & y"
+                                       << "Application: /home/u/prog <b>x</b> & y";
+    QTest::newRow("environment") << "environment" << "A=<1>\nB=a&b"
+                                 << "Environment Variables: A=<1>, B=a&b";
+}
+
+// What the user typed shows in the summary as typed, whatever it holds.
+void tst_KIVRun::summariesShowTypedText()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    RunStore store(noMpi());
+    AnsweredRun dialog;
+    DetailsWidget *details = nullptr;
+    if (section == QLatin1String("application")) {
+        dialog.appName->setEditText(QStringLiteral("/home/u/prog"));
+        dialog.arguments->setEditText(typed);
+        details = dialog.applicationDetailsWidget;
+    } else {
+        dialog.environmentVariables->setPlainText(typed);
+        details = dialog.environmentDetailsWidget;
+    }
+    QCOMPARE(shownSummary(details), shown);
 }
 
 void tst_KIVRun::mpiTickStoresProcesses_data()
