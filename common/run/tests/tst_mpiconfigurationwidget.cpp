@@ -274,7 +274,8 @@ void tst_MPIConfigurationWidget::briskLaunch()
     QVERIFY(child<QWidget>(widget, "mpirunArgsWidget")->isHidden());
     const QString command = widget.getMpirunCommand();
     QVERIFY2(command.startsWith(QLatin1String("mpirun -n 4 ")), qPrintable(command));
-    QCOMPARE(widget.getSummaryText(false), QStringLiteral("<b>Run:</b> ") + command);
+    // The summary is rich text: the command in it is escaped.
+    QCOMPARE(widget.getSummaryText(false), QStringLiteral("<b>Run:</b> ") + command.toHtmlEscaped());
 
     // Only the MPC task count is stored.
     child<QSpinBox>(widget, "numMpcTasks")->setValue(6);
