@@ -143,6 +143,18 @@ void HostsDialog::hostRenamed(QTreeWidgetItem *item, int column)
         refuse(tr("Rename Host"), problem);
         return;
     }
+    // Two rows of one name are one host on OK: the other row would be lost.
+    // Names typed by hand are compared as Add Host compares them.
+    for (int i = 0; i < ui->hostList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *other = ui->hostList->topLevelItem(i);
+        if (other != item && other->text(0).compare(name, Qt::CaseInsensitive) == 0) {
+            item->setText(0, accepted);
+            refuse(tr("Rename Host"),
+                   tr("\"%1\" is already in the list: the host keeps its name \"%2\".")
+                       .arg(name, accepted));
+            return;
+        }
+    }
     item->setData(0, AcceptedNameRole, name);
 }
 

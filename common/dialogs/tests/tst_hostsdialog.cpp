@@ -31,7 +31,8 @@ private slots:
     void namesThatCommandLinesSplit_data();
     void namesThatCommandLinesSplit();
     void usersHostsFile();
-    void lowerRowDecides();
+    void renameToListedNameIsRefused_data();
+    void renameToListedNameIsRefused();
     void checkWithoutSelectionChecksAll();
     void contextMenuNeedsSelection();
     void removeNeedsSelection();
@@ -239,14 +240,35 @@ void TestHostsDialog::usersHostsFile()
     QCOMPARE(readFile(file + QStringLiteral("-disabled")), QByteArray("node01\nnode02"));
 }
 
-void TestHostsDialog::lowerRowDecides()
+void TestHostsDialog::renameToListedNameIsRefused_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("same name") << "b";
+    QTest::newRow("other case") << "B";
+}
+
+// A row renamed to a name already listed keeps its name, so that OK loses
+// neither host.
+void TestHostsDialog::renameToListedNameIsRefused()
+{
+    QFETCH(QString, typed);
     SessionDialogFixture fixture;
     HostsDialog dialog;
+    fixture.answer(dialog.questions());
     dialog.setHosts({{"a", true}, {"b", false}});
+    auto *list = child<QTreeWidget>(&dialog, "hostList");
+    list->topLevelItem(0)->setText(0, typed);
+    QCOMPARE(rows(dialog), (QStringList {"a+", "b-"}));
     QCOMPARE(dialog.hosts(), (HostInfoMap {{"a", true}, {"b", false}}));
-    child<QTreeWidget>(&dialog, "hostList")->topLevelItem(0)->setText(0, QStringLiteral("b"));
-    QCOMPARE(dialog.hosts(), (HostInfoMap {{"b", false}}));
+    QCOMPARE(fixture.asked.size(), 1);
+    QCOMPARE(fixture.asked.at(0).title, QStringLiteral("Rename Host"));
+    QCOMPARE(fixture.asked.at(0).text,
+             QStringLiteral("\"%1\" is already in the list: the host keeps its name \"a\".")
+                 .arg(typed));
+    // A row may change the case of its own name.
+    list->topLevelItem(0)->setText(0, QStringLiteral("A"));
+    QCOMPARE(dialog.hosts(), (HostInfoMap {{"A", true}, {"b", false}}));
+    QCOMPARE(fixture.asked.size(), 1);
 }
 
 void TestHostsDialog::checkWithoutSelectionChecksAll()
