@@ -218,9 +218,12 @@ void TestHostsDialog::usersHostsFile()
     QVERIFY(child<QTreeWidget>(&dialog, "hostList")->isEnabled());
     auto *note = child<QLabel>(&dialog, "usersFileNote");
     QVERIFY(note->isVisibleTo(&dialog));
+    // "old" left the file: the note does not count it among the file's.
     QCOMPARE(note->text(),
-             QStringLiteral("The hosts are those of your file \"%1\": add or remove hosts there. "
-                            "Which of them are ticked is kept beside it, in \"%1-disabled\".")
+             QStringLiteral("The hosts are those of your file \"%1\" but \"old\", which is no "
+                            "longer in it and can be removed here: add or remove the others "
+                            "there. Which of them are ticked is kept beside it, in "
+                            "\"%1-disabled\".")
                  .arg(file));
     auto *list = child<QTreeWidget>(&dialog, "hostList");
     QVERIFY(!(list->topLevelItem(0)->flags() & Qt::ItemIsEditable));
@@ -233,6 +236,10 @@ void TestHostsDialog::usersHostsFile()
     QVERIFY(remove->isEnabled());
     remove->click();
     QCOMPARE(rows(dialog), (QStringList {"node01+", "node02-"}));
+    QCOMPARE(note->text(),
+             QStringLiteral("The hosts are those of your file \"%1\": add or remove hosts there. "
+                            "Which of them are ticked is kept beside it, in \"%1-disabled\".")
+                 .arg(file));
 
     list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     fixture.config->setNodeMap(dialog.hosts());
@@ -339,8 +346,11 @@ void TestHostsDialog::unwritableNodesFile()
     QVERIFY(!child<QPushButton>(&dialog, "importButton")->isEnabled());
     QVERIFY(!child<QTreeWidget>(&dialog, "hostList")->isEnabled());
     QVERIFY(!child<QLabel>(&dialog, "warningText")->isHidden());
+    // A missing folder is said to be missing, not a matter of permission.
     QCOMPARE(child<QLabel>(&dialog, "warningText")->text(),
-             QStringLiteral("You do not have permission to edit the nodes file."));
+             QStringLiteral("The folder \"%1\" does not exist, so the hosts cannot be stored in "
+                            "\"%1/nodes-disabled\".")
+                 .arg(fixture.path("missing")));
     QCOMPARE(dialog.hosts(), (HostInfoMap {{"a", true}}));
 }
 
