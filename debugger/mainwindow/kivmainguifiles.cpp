@@ -77,7 +77,7 @@ bool KIVMainGUI::loadSession(const QString &path, QString *reason)
     QString error;
     if (!portal || !SessionSettingsFile::read(*portal, path, &text, &error)) {
         if (reason)
-            *reason = unreadableSessionReason(error);
+            *reason = unreadableSessionReason(path, error);
         return false;
     }
     if (!Saveable::isSessionDocument(text, reason))
