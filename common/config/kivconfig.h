@@ -797,6 +797,8 @@ private:
     bool mStoredRemoteLaunchEnabled = false;
     QString mStoredRemoteLaunchPath;
 
+    // The node list of the given (expanded) file and its companion.
+    void readNodeList(const QString &fileName);
     QString mNodeListFile;
     QSet<QString> mNodeListFileHosts;
     // The object name of the application's style when the user defaults

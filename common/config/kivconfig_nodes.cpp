@@ -80,8 +80,12 @@ void KIVConfig::readNodeList()
 {
     if (mNodeListFile.isEmpty())
         return;
+    readNodeList(Portal::getInstance()->expandVariables(mNodeListFile));
+}
+
+void KIVConfig::readNodeList(const QString &fileName)
+{
     Portal *portal = Portal::getInstance();
-    const QString fileName = portal->expandVariables(mNodeListFile);
     nodeMap.clear();
     mNodeListFileHosts.clear();
 
@@ -148,7 +152,12 @@ void KIVConfig::setNodeListFile(const QString &fileName)
             name = info.absoluteFilePath;
     }
     mNodeListFile = name;
-    readNodeList();
+    // No file named is the program's own list, not the hosts of the file
+    // named before: those would be written into the program's own file.
+    if (name.isEmpty())
+        readNodeList(defaultNodeListFile(*Portal::getInstance()));
+    else
+        readNodeList();
     notifyOfChange();
 }
 

@@ -118,6 +118,35 @@ void AttachDialog::startScan()
         }
     }
 
+    // A name read from a hosts file is not checked as the hosts dialog
+    // checks what the user types (and a file chosen there is not checked
+    // again): one with a blank would go to remote-exec as two words. Such
+    // hosts are left out of the scan, and the user is told.
+    QStringList hostNames = config ? checkedHosts(config->nodeMap) : QStringList();
+    const auto holdsBlank = [](const QString &name) {
+        return name.contains(QLatin1Char(' ')) || name.contains(QLatin1Char('\t'));
+    };
+    QStringList refused;
+    for (const QString &name : qAsConst(hostNames)) {
+        if (holdsBlank(name))
+            refused << QLatin1Char('"') + name + QLatin1Char('"');
+    }
+    if (!refused.isEmpty()) {
+        hostNames.erase(std::remove_if(hostNames.begin(), hostNames.end(), holdsBlank),
+                        hostNames.end());
+        QMessageBox box(QMessageBox::Warning, tr("Hosts not scanned"),
+                        tr("These hosts hold a blank and are not scanned: %1. A host name holds "
+                           "no blank. Please correct them in the hosts file \"%2\" or remove "
+                           "them in the hosts dialog.")
+                            .arg(refused.join(QLatin1String(", ")), hostsFile),
+                        QMessageBox::Ok, this);
+        mQuestions.runModal(box);
+        if (hostNames.isEmpty()) {
+            cannotScan(tr("Cannot scan for processes: every ticked host holds a blank."));
+            return;
+        }
+    }
+
     ui->mAttachButton->setEnabled(false);
     ui->mRemoveButton->setEnabled(false);
     mAttachable = false;
@@ -133,7 +162,6 @@ void AttachDialog::startScan()
     QVariantMap arguments;
     const LaunchConfig launchConfig = config ? LaunchConfig(*config) : LaunchConfig();
     arguments.insert(QStringLiteral("launchConfig"), QVariant::fromValue(launchConfig));
-    const QStringList hostNames = config ? checkedHosts(config->nodeMap) : QStringList();
     mScannedHostCount = hostNames.size();
     arguments.insert(QStringLiteral("hostNames"), hostNames);
 

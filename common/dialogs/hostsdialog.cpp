@@ -74,9 +74,12 @@ HostsDialog::HostsDialog(QWidget *parent)
         if (mUsersFile)
             mFileHosts = config->nodeListFileHosts();
     }
-    const bool writable = canWriteNodesFile();
+    const QString problem = nodesFileProblem();
+    const bool writable = problem.isEmpty();
     ui->warningIcon->setVisible(!writable);
     ui->warningText->setVisible(!writable);
+    if (!writable)
+        ui->warningText->setText(problem);
     ui->hostList->setEnabled(writable);
     // The hosts of a file the user keeps are added and removed there.
     ui->addButton->setEnabled(writable && !mUsersFile);
@@ -104,17 +107,44 @@ void HostsDialog::initHostList()
 
 void HostsDialog::addUsersFileNote()
 {
-    const QString file = KIVConfig::getInstance()->getNodeListFile(true);
-    mUsersFileNote = new QLabel(
-        tr("The hosts are those of your file \"%1\": add or remove hosts there. Which of them "
-           "are ticked is kept beside it, in \"%2\".")
-            .arg(file, KIVConfig::disabledNodeListFile(file)),
-        this);
+    mUsersFileNote = new QLabel(this);
     mUsersFileNote->setObjectName(QStringLiteral("usersFileNote"));
     mUsersFileNote->setWordWrap(true);
     mUsersFileNote->setTextFormat(Qt::PlainText);
     if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
         box->insertWidget(box->indexOf(ui->buttonBox), mUsersFileNote);
+    updateUsersFileNote();
+}
+
+void HostsDialog::updateUsersFileNote()
+{
+    if (!mUsersFileNote)
+        return;
+    const QString file = KIVConfig::getInstance()->getNodeListFile(true);
+    const QString companion = KIVConfig::disabledNodeListFile(file);
+    // Hosts that only the companion still names left the user's file.
+    QStringList gone;
+    for (int i = 0; i < ui->hostList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *item = ui->hostList->topLevelItem(i);
+        if (isRemovable(item))
+            gone << QLatin1Char('"') + item->text(0) + QLatin1Char('"');
+    }
+    QString text;
+    if (gone.isEmpty())
+        text = tr("The hosts are those of your file \"%1\": add or remove hosts there. Which of "
+                  "them are ticked is kept beside it, in \"%2\".")
+                   .arg(file, companion);
+    else if (gone.size() == 1)
+        text = tr("The hosts are those of your file \"%1\" but %3, which is no longer in it and "
+                  "can be removed here: add or remove the others there. Which of them are ticked "
+                  "is kept beside it, in \"%2\".")
+                   .arg(file, companion, gone.first());
+    else
+        text = tr("The hosts are those of your file \"%1\" but %3, which are no longer in it and "
+                  "can be removed here: add or remove the others there. Which of them are ticked "
+                  "is kept beside it, in \"%2\".")
+                   .arg(file, companion, gone.join(QLatin1String(", ")));
+    mUsersFileNote->setText(text);
 }
 
 bool HostsDialog::isRemovable(const QTreeWidgetItem *item) const
@@ -142,6 +172,18 @@ void HostsDialog::hostRenamed(QTreeWidgetItem *item, int column)
         item->setText(0, accepted);
         refuse(tr("Rename Host"), problem);
         return;
+    }
+    // Two rows of one name are one host on OK: the other row would be lost.
+    // Names typed by hand are compared as Add Host compares them.
+    for (int i = 0; i < ui->hostList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *other = ui->hostList->topLevelItem(i);
+        if (other != item && other->text(0).compare(name, Qt::CaseInsensitive) == 0) {
+            item->setText(0, accepted);
+            refuse(tr("Rename Host"),
+                   tr("\"%1\" is already in the list: the host keeps its name \"%2\".")
+                       .arg(name, accepted));
+            return;
+        }
     }
     item->setData(0, AcceptedNameRole, name);
 }
@@ -173,6 +215,7 @@ void HostsDialog::setHosts(const HostInfoMap &hosts)
 {
     for (auto it = hosts.constBegin(); it != hosts.constEnd(); ++it)
         appendHost(it.key(), it.value());
+    updateUsersFileNote();
 }
 
 HostInfoMap HostsDialog::hosts() const
@@ -187,6 +230,11 @@ HostInfoMap HostsDialog::hosts() const
 
 bool HostsDialog::canWriteNodesFile() const
 {
+    return nodesFileProblem().isEmpty();
+}
+
+QString HostsDialog::nodesFileProblem() const
+{
     Portal *portal = Portal::getInstance();
     QString path;
     if (KIVConfig *config = KIVConfig::getInstance())
@@ -196,13 +244,22 @@ bool HostsDialog::canWriteNodesFile() const
     else if (mUsersFile)
         // Of a file the user named, only the companion is written.
         path = KIVConfig::disabledNodeListFile(path);
+    const QString permission = tr("You do not have permission to edit the nodes file.");
     const RemoteFileInfo file = portal->getFileInfo(path);
     if (file.exists)
-        return file.isWritable;
+        return file.isWritable ? QString() : permission;
     const QString directory = file.absolutePath.isEmpty() ? QFileInfo(path).absolutePath()
                                                           : file.absolutePath;
     const RemoteFileInfo dir = portal->getFileInfo(directory);
-    return dir.exists && dir.isDir && dir.isWritable;
+    // A folder that is not there is no matter of permission: the user
+    // makes it, or names another file in the options.
+    if (!dir.exists)
+        return tr("The folder \"%1\" does not exist, so the hosts cannot be stored in \"%2\".")
+            .arg(directory, path);
+    if (!dir.isDir)
+        return tr("\"%1\" is no folder, so the hosts cannot be stored in \"%2\".")
+            .arg(directory, path);
+    return dir.isWritable ? QString() : permission;
 }
 
 void HostsDialog::addHost()
@@ -240,6 +297,7 @@ void HostsDialog::deleteHost()
     }
     qDeleteAll(doomed);
     hostSelectionChanged();
+    updateUsersFileNote();
 }
 
 void HostsDialog::importHosts()

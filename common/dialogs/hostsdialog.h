@@ -36,6 +36,8 @@ public:
     // One entry per row; of two rows with one name the later one decides.
     HostInfoMap hosts() const;
     bool canWriteNodesFile() const;
+    // Why the hosts cannot be stored, in a sentence; empty when they can.
+    QString nodesFileProblem() const;
     void importHostFile(const QString &fileName);
     void setChecked(bool checked);
     // Why the text cannot name a host; empty when it can.
@@ -60,6 +62,7 @@ private:
     void initHostList();
     void initContextMenu();
     void addUsersFileNote();
+    void updateUsersFileNote();
     void appendHost(const QString &name, bool checked);
     void hostRenamed(QTreeWidgetItem *item, int column);
     bool isRemovable(const QTreeWidgetItem *item) const;

@@ -611,7 +611,7 @@ public:
     // session document; *reason then says which (a sentence).
     bool loadInitialSession(const QString &path, QString *reason = nullptr);
     // The reason given for a session file the host could not read.
-    static QString unreadableSessionReason(const QString &error);
+    static QString unreadableSessionReason(const QString &path, const QString &error);
     QString initialSessionText() const { return mInitialSessionText; }
     void setFileDialogDefaultPaths();
     // The command line's absolute source directories, each once.

@@ -335,9 +335,18 @@ void MainGUI::autoSaveSession()
         portal->writeTextFile(name, text);
 }
 
-QString MainGUI::unreadableSessionReason(const QString &error)
+QString MainGUI::unreadableSessionReason(const QString &path, const QString &error)
 {
-    return error.isEmpty() ? tr("It could not be read.") : tr("It could not be read: %1").arg(error);
+    if (!error.isEmpty())
+        return tr("The file \"%1\" could not be read: %2").arg(path, error);
+    // The host gave no reason: what it knows of the path says the likely one.
+    Portal *portal = Portal::getInstance();
+    const RemoteFileInfo info = portal ? portal->getFileInfo(path) : RemoteFileInfo();
+    if (portal && !info.exists)
+        return tr("The file \"%1\" does not exist.").arg(path);
+    if (info.isDir)
+        return tr("\"%1\" is a folder, not a session file.").arg(path);
+    return tr("The file \"%1\" could not be read.").arg(path);
 }
 
 bool MainGUI::loadInitialSession(const QString &path, QString *reason)
@@ -348,7 +357,7 @@ bool MainGUI::loadInitialSession(const QString &path, QString *reason)
     if (!portal || portal->readTextFile(path, text, &error) != 0) {
         qCritical("%s", qUtf8Printable(tr("Can't open session '%1'").arg(path)));
         if (reason)
-            *reason = unreadableSessionReason(error);
+            *reason = unreadableSessionReason(path, error);
         return false;
     }
     // A file that is no session would only fail again, with every pass of

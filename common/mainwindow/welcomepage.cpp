@@ -454,7 +454,33 @@ void WelcomePage::keyPressEvent(QKeyEvent *event)
 
 void WelcomePage::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         retranslateUi();
+        if (isVisible())
+            yieldTileMnemonics();
+    }
     QWidget::changeEvent(event);
+}
+
+void WelcomePage::showEvent(QShowEvent *event)
+{
+    // The variants hide commands after the page is built: which letters
+    // collide is known once it shows.
+    yieldTileMnemonics();
+    QWidget::showEvent(event);
+}
+
+// A tool's tile and a command of the page that share a mnemonic make the key
+// ambiguous, and its first press only focuses the tile ("&LUM" beside
+// "MANUAL &LAUNCH"): the page's own command keeps the key.
+void WelcomePage::yieldTileMnemonics()
+{
+    for (FlatButton *tile : {kivButton, lumButton}) {
+        const QKeySequence mnemonic = QKeySequence::mnemonic(tile->text());
+        bool taken = false;
+        for (const FlatCommandLinkButton *button : commandButtons())
+            taken = taken
+                || (!button->isHidden() && QKeySequence::mnemonic(button->text()) == mnemonic);
+        tile->setShortcut(taken ? QKeySequence() : mnemonic);
+    }
 }

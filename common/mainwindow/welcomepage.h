@@ -75,6 +75,7 @@ protected:
     virtual void init();
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
     FlatCommandLinkButton *runButton = nullptr;
     FlatCommandLinkButton *profileButton = nullptr;
@@ -91,6 +92,7 @@ private:
     void setupUi();
     void retranslateUi();
     QList<FlatCommandLinkButton *> commandButtons() const;
+    void yieldTileMnemonics();
 
     MainGUI *mGui;
     bool buttonsEnabled = true;

@@ -112,6 +112,7 @@ public:
     // The height the dialog needs at the given width to show its sections
     // as they are, summaries wrapped, without scrolling.
     int heightForSections(int width) const;
+    void layOutSections();
 
 signals:
     void run();

@@ -132,8 +132,12 @@ void KIVRun::retranslateForm()
 
 void KIVRun::updateApplicationSummaryText()
 {
-    applicationDetailsWidget->setSummaryText(tr("<b>Application:</b> ") + appName->currentText()
-                                             + QLatin1Char(' ') + arguments->currentText());
+    // The summaries are rich text: what the user typed shows as typed
+    // ("<in.txt" is no tag).
+    applicationDetailsWidget->setSummaryText(tr("<b>Application:</b> ")
+                                             + appName->currentText().toHtmlEscaped()
+                                             + QLatin1Char(' ')
+                                             + arguments->currentText().toHtmlEscaped());
 }
 
 void KIVRun::onRuntimeSummaryTextNeedsUpdate()
@@ -178,8 +182,9 @@ void KIVRun::updateEnvironmentSummaryText()
     const QString text = environmentVariables->toPlainText();
     environmentDetailsWidget->setSummaryText(
         tr("<b>Environment Variables:</b> ")
-        + (text.isEmpty() ? tr("none") : QString(text).replace(QLatin1Char('\n'),
-                                                               QStringLiteral(", "))));
+        + (text.isEmpty() ? tr("none")
+                          : text.toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                         QStringLiteral(", "))));
 }
 
 void KIVRun::updatePluginsSummaryText()
@@ -188,7 +193,7 @@ void KIVRun::updatePluginsSummaryText()
         return;
     QStringList names;
     for (const Plugin *plugin : mPluginSelector->getSelectedPlugins())
-        names.append(plugin->getName());
+        names.append(plugin->getName().toHtmlEscaped());
     pluginsDetailsWidget->setSummaryText(tr("<b>Plugins:</b> ")
                                          + (names.isEmpty() ? tr("none") : names.join(tr(", "))));
 }
@@ -246,7 +251,8 @@ void KIVRun::updateTemplateVariablesSummary()
         text = items.isEmpty() ? tr("(none)") : items.join(QStringLiteral(", "));
         toolTip = tips.join(QLatin1Char('\n'));
     }
-    queueSubmissionDetailsWidget->setSummaryText(tr("<b>Submit to Queue:</b> ") + text);
+    queueSubmissionDetailsWidget->setSummaryText(tr("<b>Submit to Queue:</b> ")
+                                                 + text.toHtmlEscaped());
     queueSubmissionDetailsWidget->setSummaryToolTip(toolTip);
 }
 
@@ -388,13 +394,8 @@ void KIVRun::adjustSize(bool layoutNow)
 
     // A hidden dialog leaves the layouts inside its sections as they were
     // when it was last shown (a launch mode that shows other rows changes
-    // them meanwhile): they are brought up to date, innermost first, before
-    // the sections are measured.
-    const QList<QWidget *> inner = scrollAreaWidgetContents->findChildren<QWidget *>();
-    for (auto it = inner.crbegin(); it != inner.crend(); ++it) {
-        if (QLayout *innerLayout = (*it)->layout())
-            innerLayout->activate();
-    }
+    // them meanwhile).
+    layOutSections();
 
     const QMargins margins = verticalLayout->contentsMargins();
     int height = margins.top() + margins.bottom();
@@ -453,6 +454,17 @@ void KIVRun::adjustSize(bool layoutNow)
     resize(width, h);
 }
 
+void KIVRun::layOutSections()
+{
+    // Innermost first, so that each section is measured with its rows as
+    // they show now rather than as its layout last saw them.
+    const QList<QWidget *> inner = scrollAreaWidgetContents->findChildren<QWidget *>();
+    for (auto it = inner.crbegin(); it != inner.crend(); ++it) {
+        if (QLayout *innerLayout = (*it)->layout())
+            innerLayout->activate();
+    }
+}
+
 int KIVRun::heightForSections(int width) const
 {
     const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
@@ -473,17 +485,26 @@ void KIVRun::growForSections()
 {
     if (!isVisible())
         return;
-    const int needed = heightForSections(width());
-    if (needed <= height())
-        return;
+    // A section just ticked or opened shows rows that its layout has yet
+    // to place (Submit to Queue adds rows to the MPI section too).
+    layOutSections();
     QScreen *screen = windowHandle() ? windowHandle()->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
+    const QWidget *contents = scrollArea->widget();
+    if (!screen || !contents)
         return;
     const QRect available = screen->availableGeometry();
     const QRect frame = frameGeometry();
     const int decoration = frame.height() - height();
-    const int wanted = qMin(needed, available.height() - decoration);
-    if (wanted <= height())
+    const int widest = available.width() - (frame.width() - width());
+    const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
+    // Rows wider than the dialog would scroll sideways, and the scroll
+    // bar would take the height measured for them: the dialog widens first.
+    const int least = contents->minimumSizeHint().width() + 2 * scrollArea->frameWidth()
+        + outer.left() + outer.right();
+    int newWidth = qMin(qMax(width(), least), widest);
+    const int needed = heightForSections(newWidth);
+    const int wanted = qMax(height(), qMin(needed, available.height() - decoration));
+    if (wanted == height() && newWidth == width())
         return;
     // Downward first; upward only as far as the screen's bottom asks.
     int top = frame.top();
@@ -491,14 +512,9 @@ void KIVRun::growForSections()
         top = qMax(available.top(), available.bottom() + 1 - decoration - wanted);
     // What still does not fit scrolls: the vertical scroll bar's room comes
     // from the screen rather than from the sections' width, when it can.
-    int newWidth = width();
-    const QWidget *contents = scrollArea->widget();
-    if (needed > wanted && contents) {
+    if (needed > wanted) {
         const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollArea);
-        const QMargins outer = layout() ? layout()->contentsMargins() : QMargins();
-        const int least = contents->minimumSizeHint().width() + bar
-            + 2 * scrollArea->frameWidth() + outer.left() + outer.right();
-        newWidth = qMin(qMax(newWidth, least), available.width() - (frame.width() - width()));
+        newWidth = qMin(qMax(newWidth, least + bar), widest);
     }
     resize(newWidth, wanted);
     if (top != frame.top())

@@ -11,7 +11,6 @@
 #include "common/startup/zorvanetool.h"
 #include "common/utils/compactset.h"
 #include "common/utils/parseargs.h"
-#include "common/utils/stringutils.h"
 #include "common/widgets/rankswidget.h"
 
 #include <QCheckBox>
@@ -75,8 +74,9 @@ QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text)
 // The launcher's arguments of the current run mode as one command line.
 QString joinedMpiArguments(const KIVConfig &c)
 {
-    return StringUtils::escapeAndFoldCommandLineArguments(c.getMpiArguments(LaunchConfig::Current),
-                                                          true);
+    // Read back by parseArgs when stored: only what it would split or change
+    // is quoted, and the rest shows as the user typed it.
+    return joinArgs(c.getMpiArguments(LaunchConfig::Current));
 }
 
 } // namespace
@@ -757,7 +757,7 @@ QString MPIConfigurationWidget::getMpiArgumentsLabelText() const
 QString MPIConfigurationWidget::getSummaryText(bool nameOnly) const
 {
     if (isBriskLaunch())
-        return tr("<b>Run:</b> %1").arg(mpirunCmd->text());
+        return tr("<b>Run:</b> %1").arg(mpirunCmd->text().toHtmlEscaped());
     if (nameOnly)
         return tr("<b>%0</b>").arg(Nomenclature::paradigm(true, true));
     const bool manual = isManualLaunch();

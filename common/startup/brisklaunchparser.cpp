@@ -26,9 +26,21 @@ int BriskLaunchArgParser::continueParsingInModule(const QStringList &rest, QStri
     Portal *portal = Portal::getInstance();
     SessionLaunch *launch = portal ? portal->sessionLaunch() : nullptr;
     if (!launch) {
-        message = tr("Launching programs under Strix from the command line is not supported on "
-                     "Windows and Mac OS/X: %1 %2")
-                      .arg(mpirunCommand, mpiArgs.join(QLatin1Char(' ')));
+        const QString line = mpirunCommand + QLatin1Char(' ') + mpiArgs.join(QLatin1Char(' '));
+        // Where launching is supported, no service means that the back end
+        // did not start: saying the system does not support it misleads.
+        bool supported = platform() != Platform::MacOS;
+#ifdef Q_OS_WIN
+        supported = false;
+#endif
+        if (!supported)
+            message = tr("Launching programs under Strix from the command line is not supported "
+                         "on Windows and Mac OS/X: %1")
+                          .arg(line);
+        else
+            message = tr("Strix could not launch this command line: the back-end service that "
+                         "launches programs could not be started on %1:\n%2")
+                          .arg(portal ? portal->hostInfo() : QStringLiteral("localhost"), line);
         return Failed;
     }
 

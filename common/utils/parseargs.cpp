@@ -70,3 +70,30 @@ QStringList parseArgs(const QString &line)
         result << current;
     return result;
 }
+
+QString joinArgs(const QStringList &args)
+{
+    QStringList parts;
+    parts.reserve(args.size());
+    for (const QString &arg : args) {
+        bool plain = !arg.isEmpty();
+        for (const QChar c : arg) {
+            const ushort u = c.unicode();
+            plain = plain && u != ' ' && u != '\n' && u != '"' && u != '\'' && u != '\\';
+        }
+        if (plain) {
+            parts << arg;
+            continue;
+        }
+        // Within double quotes parseArgs takes the character after a
+        // backslash as it is.
+        QString quoted = QStringLiteral("\"");
+        for (const QChar c : arg) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
+                quoted += QLatin1Char('\\');
+            quoted += c;
+        }
+        parts << quoted + QLatin1Char('"');
+    }
+    return parts.join(QLatin1Char(' '));
+}

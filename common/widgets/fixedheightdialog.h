@@ -21,5 +21,7 @@ protected:
     bool event(QEvent *event) override;
 
 private:
+    int fittedHeight() const;
+
     bool mFixedSizeConstraint = true;
 };

@@ -350,6 +350,13 @@ KIVRun *KIVMainGUI::createRunDialog(QWidget *parent)
     auto *dialog = new KIVRunDialog(this, parent);
     m_runDialog = dialog;
     connectRunDialogToFileMenu(dialog);
+    connect(dialog, &QDialog::rejected, this, &KIVMainGUI::restoreSettingsBeforeLoad);
+    const auto keepLoaded = [this] {
+        mSettingsBeforeLoad.clear();
+        mSessionTextBeforeLoad.clear();
+    };
+    connect(dialog, &KIVRun::run, this, keepLoaded);
+    connect(dialog, &QDialog::accepted, this, keepLoaded);
     return dialog;
 }
 

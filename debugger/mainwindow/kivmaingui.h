@@ -701,6 +701,12 @@ private:
     // Asks, over the main window, to pause ranks a new breakpoint went to.
     std::unique_ptr<BreakpointPauseQuestion> m_pauseQuestion;
     QPointer<KIVRun> m_runDialog;
+    // What Load Session replaced before a session runs, given back when the
+    // run dialog it opened is cancelled: the stored settings and the text
+    // waiting for the next session.
+    QString mSettingsBeforeLoad;
+    QString mSessionTextBeforeLoad;
+    void restoreSettingsBeforeLoad();
     QPointer<PluginManager> mPluginManager;
     // Children of the main window, which may go first.
     QPointer<BreakpointWatcher> mBreakpointWatcher;

@@ -77,13 +77,19 @@ bool KIVMainGUI::loadSession(const QString &path, QString *reason)
     QString error;
     if (!portal || !SessionSettingsFile::read(*portal, path, &text, &error)) {
         if (reason)
-            *reason = unreadableSessionReason(error);
+            *reason = unreadableSessionReason(path, error);
         return false;
     }
     if (!Saveable::isSessionDocument(text, reason))
         return false;
 
     if (!mSessionStarted) {
+        // Cancel in the run dialog gives back what was there before the
+        // first of the files loaded since it opened.
+        if (mSettingsBeforeLoad.isEmpty()) {
+            mSettingsBeforeLoad = Saveable::saveSettings(false);
+            mSessionTextBeforeLoad = mInitialSessionText;
+        }
         mInitialSessionText = text;
         Saveable::loadSettings(text, Saveable::LoadEarly, QStringLiteral("configuration"), false);
         // An open run dialog still shows what it read when it opened; it
@@ -119,6 +125,17 @@ bool KIVMainGUI::loadSession(const QString &path, QString *reason)
                              QMessageBox::Ok);
     }
     return true;
+}
+
+void KIVMainGUI::restoreSettingsBeforeLoad()
+{
+    if (mSettingsBeforeLoad.isEmpty())
+        return;
+    const QString settings = mSettingsBeforeLoad;
+    mSettingsBeforeLoad.clear();
+    Saveable::loadSettings(settings, Saveable::LoadEarly, QStringLiteral("configuration"), false);
+    mInitialSessionText = mSessionTextBeforeLoad;
+    mSessionTextBeforeLoad.clear();
 }
 
 void KIVMainGUI::saveSession()

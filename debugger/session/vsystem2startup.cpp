@@ -229,33 +229,39 @@ QExplicitlySharedDataPointer<Exception> VSystem2::startFailure(StartStep step) c
     const QString program = !noProgram && config && !config->application.isEmpty()
         ? QStringLiteral("\"%1\"").arg(config->application)
         : QString();
+    // What did not start is named by what it does for the user: the names
+    // of the back end's classes say nothing to them.
+    const QString launchSystem = tr("the launch system");
+    const QString launchContext = tr("the launch context of the session");
     QStringList missing;
-    const PortalObject *const proxies[] = {mLaunchSystem.get(), mLaunchContext.get()};
-    for (const PortalObject *proxy : proxies) {
-        if (proxy && !proxy->isBound())
-            missing << proxy->implClassName();
-    }
+    if (mLaunchSystem && !mLaunchSystem->isBound())
+        missing << launchSystem;
+    if (mLaunchContext && !mLaunchContext->isBound())
+        missing << launchContext;
     const QString host = mPortal ? mPortal->hostInfo() : QStringLiteral("localhost");
     if (!mLaunchSystem || !missing.isEmpty()) {
-        const QString classes = missing.isEmpty() ? QStringLiteral("launch::internal::LSystem2Impl")
-                                                  : missing.join(QStringLiteral(", "));
+        if (missing.isEmpty())
+            missing << launchSystem;
+        const QString what = missing.size() == 1
+            ? tr("%1 did not start").arg(missing.first())
+            : tr("%1 and %2 did not start").arg(missing.first(), missing.last());
         if (noProgram)
             return Failure(new Exception(
                     5045, tr("The launch system could not be started on %1: the back-end "
                              "programs that launch and debug programs are not installed there "
-                             "(%2 not available).")
-                                  .arg(host, classes)));
+                             "(%2).")
+                                  .arg(host, what)));
         if (program.isEmpty())
             return Failure(new Exception(
                     5045, tr("The launch system could not be started on %1, so the program was "
                              "not started: the back-end programs that launch and debug programs "
-                             "are not installed there (%2 not available).")
-                                  .arg(host, classes)));
+                             "are not installed there (%2).")
+                                  .arg(host, what)));
         return Failure(new Exception(
                 5045, tr("The launch system could not be started on %1, so this program was not "
                          "started:\n%2\nThe back-end programs that launch and debug programs are "
-                         "not installed there (%3 not available).")
-                              .arg(host, program, classes)));
+                         "not installed there (%3).")
+                              .arg(host, program, what)));
     }
     if (step == StartStep::TreeServer) {
         if (noProgram)

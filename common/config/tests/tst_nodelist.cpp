@@ -73,7 +73,8 @@ private slots:
     void usersFileNeverRewritten();
     void ownFileKeepsComments();
     void longHostNames();
-    void emptyFileNameKeepsList();
+    void clearedFileNameTakesOwnList_data();
+    void clearedFileNameTakesOwnList();
     void fileNamedInConfiguration_data();
     void fileNamedInConfiguration();
     void unreadableFiles();
@@ -300,14 +301,34 @@ void TestNodeList::longHostNames()
     QCOMPARE(m_config->nodeMap.value(kept), false);
 }
 
-void TestNodeList::emptyFileNameKeepsList()
+void TestNodeList::clearedFileNameTakesOwnList_data()
 {
-    QVERIFY(writeText(path(QStringLiteral("nodes")), "a\nb"));
-    m_config->setNodeListFile(path(QStringLiteral("nodes")));
+    QTest::addColumn<QByteArray>("own");
+    QTest::addColumn<QString>("hosts");
+    QTest::newRow("no own file") << QByteArray("<none>") << "localhost";
+    QTest::newRow("own file") << QByteArray("x\ny") << "x y";
+}
+
+// With no file named, the list is the program's own again: the hosts of the
+// file named before are not written into the program's own file.
+void TestNodeList::clearedFileNameTakesOwnList()
+{
+    QFETCH(QByteArray, own);
+    QFETCH(QString, hosts);
+    const QString ownFile = QDir(m_globals->localConfigDir()).filePath(QStringLiteral("nodes"));
+    if (own != "<none>")
+        QVERIFY(writeText(ownFile, own));
+    QVERIFY(writeText(path(QStringLiteral("mine")), "a\nb"));
+    m_config->setNodeListFile(path(QStringLiteral("mine")));
     QCOMPARE(describe(m_config->nodeMap), QStringLiteral("a b"));
     m_config->setNodeListFile(QString());
     QVERIFY(m_config->getNodeListFile(false).isEmpty());
-    QCOMPARE(describe(m_config->nodeMap), QStringLiteral("a b"));
+    QCOMPARE(describe(m_config->nodeMap), hosts);
+
+    // OK in the hosts dialog stores the list it shows.
+    m_config->setNodeMap(m_config->nodeMap);
+    QCOMPARE(readText(ownFile), own);
+    QCOMPARE(readText(path(QStringLiteral("mine"))), QByteArray("a\nb"));
 }
 
 void TestNodeList::fileNamedInConfiguration_data()

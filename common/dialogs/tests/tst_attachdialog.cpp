@@ -113,6 +113,8 @@ private slots:
     void deletedWhileScanning_data();
     void deletedWhileScanning();
     void invalidHostsFile();
+    void hostNameWithBlankNotScanned_data();
+    void hostNameWithBlankNotScanned();
     void hostsFileChecked_data();
     void hostsFileChecked();
     void failingLaunchService_data();
@@ -1024,6 +1026,48 @@ void TestAttachDialog::invalidHostsFile()
     QVERIFY(dialog->isScanning());
     QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
     QCOMPARE(mFixture->asked.size(), 3);
+}
+
+void TestAttachDialog::hostNameWithBlankNotScanned_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("scanned");
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("beside a host") << QByteArray("a\nnode 01\n") << QStringList {"a"}
+                                   << "\"node 01\"";
+    QTest::newRow("alone") << QByteArray("node 01\n") << QStringList() << "\"node 01\"";
+}
+
+// A line of an existing hosts file that is no host name (a blank in it) is
+// not handed to remote-exec as two words: it is left out, and said.
+void TestAttachDialog::hostNameWithBlankNotScanned()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, scanned);
+    QFETCH(QString, refused);
+    const QString file = writeFile(mFixture->path("hosts"), content);
+    mHosts->setListing("a", "");
+    mFixture->config->setNodeListFile(file);
+    QVERIFY(mFixture->config->nodeMap.contains(QStringLiteral("node 01")));
+    // As after the hosts dialog, whose choice is not checked again.
+    mFixture->host.setNodeListAnswer(true, QString());
+    auto dialog = makeDialog();
+    QSignalSpy done(dialog.get(), &AttachDialog::scanCompleted);
+    dialog->startScan();
+    QCOMPARE(mFixture->asked.value(0).title, QStringLiteral("Hosts not scanned"));
+    QCOMPARE(mFixture->asked.value(0).text,
+             QStringLiteral("These hosts hold a blank and are not scanned: %1. A host name "
+                            "holds no blank. Please correct them in the hosts file \"%2\" or "
+                            "remove them in the hosts dialog.")
+                 .arg(refused, file));
+    if (scanned.isEmpty()) {
+        QVERIFY(!dialog->isScanning());
+        QCOMPARE(dialog->form().mStatusLabel->text(),
+                 QStringLiteral("Cannot scan for processes: every ticked host holds a blank."));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(!done.isEmpty(), 30000);
+    }
+    QCOMPARE(mHosts->scannedHosts(), scanned);
 }
 
 // The launch host reads the hosts file: every non-empty line one host name.

@@ -31,7 +31,8 @@ private slots:
     void namesThatCommandLinesSplit_data();
     void namesThatCommandLinesSplit();
     void usersHostsFile();
-    void lowerRowDecides();
+    void renameToListedNameIsRefused_data();
+    void renameToListedNameIsRefused();
     void checkWithoutSelectionChecksAll();
     void contextMenuNeedsSelection();
     void removeNeedsSelection();
@@ -217,9 +218,12 @@ void TestHostsDialog::usersHostsFile()
     QVERIFY(child<QTreeWidget>(&dialog, "hostList")->isEnabled());
     auto *note = child<QLabel>(&dialog, "usersFileNote");
     QVERIFY(note->isVisibleTo(&dialog));
+    // "old" left the file: the note does not count it among the file's.
     QCOMPARE(note->text(),
-             QStringLiteral("The hosts are those of your file \"%1\": add or remove hosts there. "
-                            "Which of them are ticked is kept beside it, in \"%1-disabled\".")
+             QStringLiteral("The hosts are those of your file \"%1\" but \"old\", which is no "
+                            "longer in it and can be removed here: add or remove the others "
+                            "there. Which of them are ticked is kept beside it, in "
+                            "\"%1-disabled\".")
                  .arg(file));
     auto *list = child<QTreeWidget>(&dialog, "hostList");
     QVERIFY(!(list->topLevelItem(0)->flags() & Qt::ItemIsEditable));
@@ -232,6 +236,10 @@ void TestHostsDialog::usersHostsFile()
     QVERIFY(remove->isEnabled());
     remove->click();
     QCOMPARE(rows(dialog), (QStringList {"node01+", "node02-"}));
+    QCOMPARE(note->text(),
+             QStringLiteral("The hosts are those of your file \"%1\": add or remove hosts there. "
+                            "Which of them are ticked is kept beside it, in \"%1-disabled\".")
+                 .arg(file));
 
     list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
     fixture.config->setNodeMap(dialog.hosts());
@@ -239,14 +247,35 @@ void TestHostsDialog::usersHostsFile()
     QCOMPARE(readFile(file + QStringLiteral("-disabled")), QByteArray("node01\nnode02"));
 }
 
-void TestHostsDialog::lowerRowDecides()
+void TestHostsDialog::renameToListedNameIsRefused_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("same name") << "b";
+    QTest::newRow("other case") << "B";
+}
+
+// A row renamed to a name already listed keeps its name, so that OK loses
+// neither host.
+void TestHostsDialog::renameToListedNameIsRefused()
+{
+    QFETCH(QString, typed);
     SessionDialogFixture fixture;
     HostsDialog dialog;
+    fixture.answer(dialog.questions());
     dialog.setHosts({{"a", true}, {"b", false}});
+    auto *list = child<QTreeWidget>(&dialog, "hostList");
+    list->topLevelItem(0)->setText(0, typed);
+    QCOMPARE(rows(dialog), (QStringList {"a+", "b-"}));
     QCOMPARE(dialog.hosts(), (HostInfoMap {{"a", true}, {"b", false}}));
-    child<QTreeWidget>(&dialog, "hostList")->topLevelItem(0)->setText(0, QStringLiteral("b"));
-    QCOMPARE(dialog.hosts(), (HostInfoMap {{"b", false}}));
+    QCOMPARE(fixture.asked.size(), 1);
+    QCOMPARE(fixture.asked.at(0).title, QStringLiteral("Rename Host"));
+    QCOMPARE(fixture.asked.at(0).text,
+             QStringLiteral("\"%1\" is already in the list: the host keeps its name \"a\".")
+                 .arg(typed));
+    // A row may change the case of its own name.
+    list->topLevelItem(0)->setText(0, QStringLiteral("A"));
+    QCOMPARE(dialog.hosts(), (HostInfoMap {{"A", true}, {"b", false}}));
+    QCOMPARE(fixture.asked.size(), 1);
 }
 
 void TestHostsDialog::checkWithoutSelectionChecksAll()
@@ -317,8 +346,11 @@ void TestHostsDialog::unwritableNodesFile()
     QVERIFY(!child<QPushButton>(&dialog, "importButton")->isEnabled());
     QVERIFY(!child<QTreeWidget>(&dialog, "hostList")->isEnabled());
     QVERIFY(!child<QLabel>(&dialog, "warningText")->isHidden());
+    // A missing folder is said to be missing, not a matter of permission.
     QCOMPARE(child<QLabel>(&dialog, "warningText")->text(),
-             QStringLiteral("You do not have permission to edit the nodes file."));
+             QStringLiteral("The folder \"%1\" does not exist, so the hosts cannot be stored in "
+                            "\"%1/nodes-disabled\".")
+                 .arg(fixture.path("missing")));
     QCOMPARE(dialog.hosts(), (HostInfoMap {{"a", true}}));
 }
 

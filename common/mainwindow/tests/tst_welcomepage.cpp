@@ -90,6 +90,8 @@ private slots:
     void palette();
     void ownPicturesReadAsQtReadsThem_data();
     void ownPicturesReadAsQtReadsThem();
+    void mnemonicGoesToTheCommand_data();
+    void mnemonicGoesToTheCommand();
 
 private:
     QWidget *widget(const char *name) const
@@ -314,3 +316,40 @@ void tst_WelcomePage::ownPicturesReadAsQtReadsThem()
 
 QTEST_MAIN(tst_WelcomePage)
 #include "tst_welcomepage.moc"
+
+void tst_WelcomePage::mnemonicGoesToTheCommand_data()
+{
+    QTest::addColumn<QStringList>("hidden");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("debugger's page")
+        << QStringList {"profileButton", "loadProfileFileButton", "compareProfileFilesButton"}
+        << "manualLaunchButton";
+    QTest::newRow("profiler's page")
+        << QStringList {"runButton", "attachButton", "coreButton", "manualLaunchButton"}
+        << "loadProfileFileButton";
+}
+
+// Alt+L is the command's of the page ("MANUAL &LAUNCH", "&LOAD PROFILE DATA
+// FILE"), not the profiler's tile ("&LUM"): its first press runs it.
+void tst_WelcomePage::mnemonicGoesToTheCommand()
+{
+    QFETCH(QStringList, hidden);
+    QFETCH(QString, command);
+    for (const QString &name : hidden)
+        widget(qPrintable(name))->hide();
+    auto *button = mPage->findChild<QAbstractButton *>(command);
+    auto *tile = mPage->findChild<QAbstractButton *>(QStringLiteral("lumButton"));
+    QVERIFY(button && tile);
+    QSignalSpy commandClicked(button, &QAbstractButton::clicked);
+    QSignalSpy tileClicked(tile, &QAbstractButton::clicked);
+    mPage->show();
+    QApplication::setActiveWindow(mPage.get());
+    QVERIFY(QTest::qWaitForWindowActive(mPage.get()));
+    QTest::keyClick(mPage.get(), Qt::Key_L, Qt::AltModifier);
+    QTRY_COMPARE(commandClicked.count(), 1);
+    QVERIFY(!tile->hasFocus());
+    QCOMPARE(tileClicked.count(), 0);
+    // The other tile keeps its own letter.
+    auto *kiv = mPage->findChild<QAbstractButton *>(QStringLiteral("kivButton"));
+    QCOMPARE(kiv->shortcut(), QKeySequence(QStringLiteral("Alt+K")));
+}

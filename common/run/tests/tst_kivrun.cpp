@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QtTest>
 
@@ -41,6 +42,17 @@ const QByteArray queueTemplate = "#!/bin/sh\n"
                                  "#SBATCH --ntasks=NUM_PROCS_TAG\n"
                                  "AUTO_LAUNCH_TAG\n";
 
+// A section's summary as the user reads it.
+QString shownSummary(const DetailsWidget *details)
+{
+    const auto *label = details->findChild<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!label)
+        return QString();
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
 } // namespace
 
 class tst_KIVRun : public QObject
@@ -60,6 +72,8 @@ private slots:
     void trackAllocationsFollowsMemoryDebugging();
     void summaries_data();
     void summaries();
+    void summariesShowTypedText_data();
+    void summariesShowTypedText();
     void mpiTickStoresProcesses_data();
     void mpiTickStoresProcesses();
     void mpiSummaryFollowsTick_data();
@@ -79,6 +93,7 @@ private slots:
     void longSummaryWrapsInsteadOfWidening_data();
     void longSummaryWrapsInsteadOfWidening();
     void openedSectionGrowsTheDialogDownward();
+    void queueSectionsShowWhole();
     void runningState();
     void autoRestartEmitsRunLater();
     void launchParamsKeepTypedDirectory();
@@ -144,8 +159,8 @@ void tst_KIVRun::configRoundTrip()
     QVERIFY(dialog.memoryDebuggingDetailsWidget->isChecked());
     QVERIFY(dialog.cudaTrackAllocsCheckBox->isChecked());
     QVERIFY(dialog.isMPIEnabled());
-    QVERIFY(dialog.applicationDetailsWidget->summaryText().endsWith(
-        QStringLiteral("/opt/app -x \"a b\" 'c")));
+    QVERIFY(shownSummary(dialog.applicationDetailsWidget)
+                .endsWith(QStringLiteral("/opt/app -x \"a b\" 'c")));
 
     dialog.appName->setEditText(QStringLiteral("/opt/other"));
     dialog.arguments->setEditText(QStringLiteral("--fast"));
@@ -333,6 +348,39 @@ void tst_KIVRun::summaries()
         dialog.cudaDetailsWidget->setChecked(checked);
         QCOMPARE(dialog.cudaDetailsWidget->summaryText(), expected);
     }
+}
+
+void tst_KIVRun::summariesShowTypedText_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("input redirection") << "application" << "-a1 <in.txt"
+                                       << "Application: /home/u/prog -a1 <in.txt";
+    QTest::newRow("tag-like argument") << "application" << "<b>x</b> & y"
+                                       << "Application: /home/u/prog <b>x</b> & y";
+    QTest::newRow("environment") << "environment" << "A=<1>\nB=a&b"
+                                 << "Environment Variables: A=<1>, B=a&b";
+}
+
+// What the user typed shows in the summary as typed, whatever it holds.
+void tst_KIVRun::summariesShowTypedText()
+{
+    QFETCH(QString, section);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    RunStore store(noMpi());
+    AnsweredRun dialog;
+    DetailsWidget *details = nullptr;
+    if (section == QLatin1String("application")) {
+        dialog.appName->setEditText(QStringLiteral("/home/u/prog"));
+        dialog.arguments->setEditText(typed);
+        details = dialog.applicationDetailsWidget;
+    } else {
+        dialog.environmentVariables->setPlainText(typed);
+        details = dialog.environmentDetailsWidget;
+    }
+    QCOMPARE(shownSummary(details), shown);
 }
 
 void tst_KIVRun::mpiTickStoresProcesses_data()
@@ -740,6 +788,53 @@ void tst_KIVRun::openedSectionGrowsTheDialogDownward()
             <= viewport->height(),
         10000);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog.scrollArea->verticalScrollBar()->isVisible(), 10000);
+}
+
+// MPI, OpenMP and CUDA ticked with Submit to Queue on, in the dialog that
+// shows: the template asks for the nodes too, so the MPI section shows more
+// rows. Where the screen has room, the dialog grows to show them all and
+// nothing scrolls either way. The offscreen screen is too small; the test
+// runs again on an X display of 1000 pixels' height.
+void tst_KIVRun::queueSectionsShowWhole()
+{
+    if (QGuiApplication::primaryScreen()->availableGeometry().height() < 1000)
+        QSKIP("needs a screen 1000 pixels high (run/tst_kivrun:tall-screen)");
+    RunStore store(mpiImplementation());
+    const QString file = mPrograms->write(
+        QStringLiteral("nodes.qtf"),
+        "#!/bin/sh\n#SBATCH --ntasks=NUM_PROCS_TAG --nodes=NUM_NODES_TAG\n"
+        "#SBATCH --ntasks-per-node=PROCS_PER_NODE_TAG\nAUTO_LAUNCH_TAG\n",
+        false);
+    KIVConfig &c = *store.config;
+    c.setQueueTemplateFile(file);
+    c.setQueueSubmitCommand(QStringLiteral("sbatch"));
+    c.setMPIEnabled(false);
+    AnsweredRun dialog;
+    dialog.configChanged();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Ticked as the user ticks them, in the dialog that shows.
+    for (DetailsWidget *section : {dialog.mpiDetailsWidget, dialog.openmpDetailsWidget,
+                                   dialog.cudaDetailsWidget, dialog.queueSubmissionDetailsWidget}) {
+        auto *box = section->findChild<QCheckBox *>();
+        QVERIFY(box);
+        QVERIFY(!box->isChecked());
+        box->click();
+        QVERIFY(section->isChecked());
+    }
+    const int highest = dialog.screen()->availableGeometry().height()
+        - dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    QVERIFY2(dialog.height() < highest, qPrintable(QString::number(dialog.height())));
+    const QWidget *contents = dialog.scrollArea->widget();
+    const QWidget *viewport = dialog.scrollArea->viewport();
+    QTRY_VERIFY2_WITH_TIMEOUT(contents->height() <= viewport->height()
+                                  && contents->width() <= viewport->width(),
+                              qPrintable(QStringLiteral("%1x%2 in %3x%4")
+                                             .arg(contents->width()).arg(contents->height())
+                                             .arg(viewport->width()).arg(viewport->height())),
+                              10000);
+    QVERIFY(!dialog.scrollArea->verticalScrollBar()->isVisible());
+    QVERIFY(!dialog.scrollArea->horizontalScrollBar()->isVisible());
 }
 
 void tst_KIVRun::runningState()

@@ -51,6 +51,8 @@ private slots:
     void manualLaunch();
     void briskLaunch();
     void configRoundTrip();
+    void typedArgumentsShowAsTyped_data();
+    void typedArgumentsShowAsTyped();
     void gridRows();
     void labels();
     void properties();
@@ -274,7 +276,8 @@ void tst_MPIConfigurationWidget::briskLaunch()
     QVERIFY(child<QWidget>(widget, "mpirunArgsWidget")->isHidden());
     const QString command = widget.getMpirunCommand();
     QVERIFY2(command.startsWith(QLatin1String("mpirun -n 4 ")), qPrintable(command));
-    QCOMPARE(widget.getSummaryText(false), QStringLiteral("<b>Run:</b> ") + command);
+    // The summary is rich text: the command in it is escaped.
+    QCOMPARE(widget.getSummaryText(false), QStringLiteral("<b>Run:</b> ") + command.toHtmlEscaped());
 
     // Only the MPC task count is stored.
     child<QSpinBox>(widget, "numMpcTasks")->setValue(6);
@@ -314,6 +317,34 @@ void tst_MPIConfigurationWidget::configRoundTrip()
     QCOMPARE(again.getProcsPerNode(), 4);
     QCOMPARE(parseArgs(again.getMpirunArguments()),
              (QStringList {"--bind-to", "core", "-x", "A B"}));
+}
+
+void tst_MPIConfigurationWidget::typedArgumentsShowAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("redirection") << "-n 4 > out.txt";
+    QTest::newRow("variable and pattern") << "-x A=$HOME --map-by ppr:*:node";
+    QTest::newRow("blank in quotes") << "-x \"A B\" <in";
+}
+
+// The launcher's arguments, stored and read again, show as the user typed
+// them: nothing that needs no quotes comes back quoted.
+void tst_MPIConfigurationWidget::typedArgumentsShowAsTyped()
+{
+    QFETCH(QString, typed);
+    Configured c(paradigmInfo(QStringLiteral("impl"), true, false, false));
+    c.config->setMPIEnabled(true);
+    {
+        MPIConfigurationWidget widget;
+        widget.queueModeChanged(false);
+        widget.setMpiArguments(typed);
+        widget.updateConfig();
+    }
+    QCOMPARE(c.config->getMpiArguments(LaunchConfig::Current), parseArgs(typed));
+    MPIConfigurationWidget again;
+    again.queueModeChanged(false);
+    again.readConfig();
+    QCOMPARE(again.getMpirunArguments(), typed);
 }
 
 void tst_MPIConfigurationWidget::gridRows()

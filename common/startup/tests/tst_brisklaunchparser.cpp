@@ -64,6 +64,8 @@ private slots:
     void serviceIsAskedWithParentsChoices_data();
     void serviceIsAskedWithParentsChoices();
     void ignoresUnrecognisedOptions();
+    void noServiceByPlatform_data();
+    void noServiceByPlatform();
 };
 
 void tst_BriskLaunchParser::detection_data()
@@ -79,8 +81,8 @@ void tst_BriskLaunchParser::detection_data()
     const QStringList line {QStringLiteral("mpirun"), QStringLiteral("-n"), QStringLiteral("4"),
                             QStringLiteral("./a.out")};
     const QString unsupported = QStringLiteral(
-        "Launching programs under Strix from the command line is not supported on Windows and "
-        "Mac OS/X: mpirun -n 4 ./a.out");
+        "Strix could not launch this command line: the back-end service that launches programs "
+        "could not be started on fake:\nmpirun -n 4 ./a.out");
 
     QTest::newRow("profile file, no service asked")
         << QStringList {QStringLiteral("run.lum"), QStringLiteral("x")} << Answers << 2
@@ -95,8 +97,8 @@ void tst_BriskLaunchParser::detection_data()
                                          << unsupported << 0;
     QTest::newRow("no session launcher, launcher alone")
         << QStringList {QStringLiteral("srun")} << NoService << 0 << QString() << 1
-        << QStringLiteral("Launching programs under Strix from the command line is not "
-                          "supported on Windows and Mac OS/X: srun ")
+        << QStringLiteral("Strix could not launch this command line: the back-end service that "
+                          "launches programs could not be started on fake:\nsrun ")
         << 0;
     QTest::newRow("call fails") << line << RefusedCall << 0 << QString() << 1
                                 << QStringLiteral("detectBriskLaunch RPC call failed") << 1;
@@ -234,3 +236,38 @@ void tst_BriskLaunchParser::ignoresUnrecognisedOptions()
 
 QTEST_GUILESS_MAIN(tst_BriskLaunchParser)
 #include "tst_brisklaunchparser.moc"
+
+void tst_BriskLaunchParser::noServiceByPlatform_data()
+{
+    QTest::addColumn<int>("platform");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("macOS") << int(Platform::MacOS)
+                           << "Launching programs under Strix from the command line is not "
+                              "supported on Windows and Mac OS/X: mpirun -n 2 ./a.out";
+    QTest::newRow("this system") << int(Platform::Other)
+                                 << "Strix could not launch this command line: the back-end "
+                                    "service that launches programs could not be started on "
+                                    "fake:\nmpirun -n 2 ./a.out";
+}
+
+// Without a launch service (on the fake host), a system that launches from the command line
+// says that its back end did not start; one that does not, says so.
+void tst_BriskLaunchParser::noServiceByPlatform()
+{
+    QFETCH(int, platform);
+    LaunchHost host;
+    host.createServicesWithoutSessionLaunch();
+    CurrentHost current(&host);
+    {
+        CommonParser common;
+        BriskLaunchArgParser parser(&common, Platform::Enum(platform));
+        QString out;
+        QCOMPARE(parser.continueParsingInModule(
+                     {QStringLiteral("mpirun"), QStringLiteral("-n"), QStringLiteral("2"),
+                      QStringLiteral("./a.out")},
+                     out),
+                 1);
+        QTEST(out, "message");
+    }
+    host.cleanupObjects();
+}

@@ -53,6 +53,31 @@ private slots:
         QCOMPARE(parseArgs(line), args);
     }
 
+    void join_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("none") << QStringList() << "";
+        QTest::newRow("plain") << QStringList{"-n", "4"} << "-n 4";
+        QTest::newRow("shell characters as typed")
+            << QStringList{">", "out.txt", "<in", "a|b", "$HOME", "*", "x;y", "&"}
+            << "> out.txt <in a|b $HOME * x;y &";
+        QTest::newRow("blank") << QStringList{"-x", "A B"} << "-x \"A B\"";
+        QTest::newRow("empty") << QStringList{"a", "", "b"} << "a \"\" b";
+        QTest::newRow("quotes and backslash")
+            << QStringList{"a\"b", "it's", "c\\d"} << "\"a\\\"b\" \"it's\" \"c\\\\d\"";
+        QTest::newRow("line feed") << QStringList{"a\nb"} << "\"a\nb\"";
+    }
+    // The line parseArgs reads back into the same arguments, quoted only
+    // where it must be.
+    void join()
+    {
+        QFETCH(QStringList, args);
+        QFETCH(QString, line);
+        QCOMPARE(joinArgs(args), line);
+        QCOMPARE(parseArgs(line), args);
+    }
+
     void newlineAllowedBySetting()
     {
         qputenv("STRIX_ALLOW_NEWLINE_IN_ARGS", "1");

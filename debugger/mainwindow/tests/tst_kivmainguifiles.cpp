@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QXmlStreamWriter>
 #include <QTextDocument>
 #include <QtTest>
@@ -78,6 +79,7 @@ private slots:
     void cancelledDialogsDoNothing();
     void withoutSessionOnlyTheConfigurationLoads();
     void openRunDialogShowsTheLoadedSession();
+    void cancelGivesTheSettingsBack();
     void runningSessionTakesTheFileAtOnce();
     void relabelledRanksWaitForTheDialog();
     void badFilesChangeNothing_data();
@@ -213,6 +215,41 @@ void TestKIVMainGUIFiles::openRunDialogShowsTheLoadedSession()
     run->updateConfig();
     QCOMPARE(c.application, QStringLiteral("/jobs/program-b"));
     QCOMPARE(c.getNumOpenMPThreads(), 2);
+}
+
+// Cancel in the run dialog that Load Session opened leaves the stored run
+// settings, and the text waiting for the next session, as they were before.
+void TestKIVMainGUIFiles::cancelGivesTheSettingsBack()
+{
+    KIVConfig &c = *mWindow->config;
+    c.application = QStringLiteral("/jobs/loaded");
+    c.setOpenMPEnabled(true);
+    c.setNumOpenMPThreads(7);
+    const QString path = mWindow->dir.filePath(QStringLiteral("loaded.session"));
+    QVERIFY(mLogic->saveSession(path));
+    c.application = QStringLiteral("/jobs/mine");
+    c.setNumOpenMPThreads(3);
+    mLogic->mInitialSessionText = QStringLiteral("before");
+
+    QVERIFY(mLogic->loadSession(path));
+    KIVRun *run = mLogic->runDialog();
+    QVERIFY(run->isVisible());
+    QCOMPARE(run->getAppName(), QStringLiteral("/jobs/loaded"));
+    auto *cancel = run->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+    QVERIFY(cancel);
+    cancel->click();
+    QTRY_VERIFY(!run->isVisible());
+    QCOMPARE(c.application, QStringLiteral("/jobs/mine"));
+    QCOMPARE(c.getNumOpenMPThreads(), 3);
+    QCOMPARE(mLogic->mInitialSessionText, QStringLiteral("before"));
+
+    // Loaded again and taken: the file's settings stay.
+    QVERIFY(mLogic->loadSession(path));
+    QCOMPARE(c.application, QStringLiteral("/jobs/loaded"));
+    // A session that starts accepts the dialog.
+    run->accept();
+    QCOMPARE(c.application, QStringLiteral("/jobs/loaded"));
+    QCOMPARE(c.getNumOpenMPThreads(), 7);
 }
 
 void TestKIVMainGUIFiles::runningSessionTakesTheFileAtOnce()

@@ -498,7 +498,8 @@ void TestKIVMainGUIStart::unloadableSessionFileIsShown_data()
     QTest::newRow("words") << QByteArray("not a session\n") << "It is not an XML document: ";
     QTest::newRow("other document")
         << QByteArray("<notes/>") << "Its root element is \"notes\", not \"session\".";
-    QTest::newRow("missing") << QByteArray() << "It could not be read";
+    // The file and why: "%1" is the path.
+    QTest::newRow("missing") << QByteArray() << "The file \"%1\" does not exist.";
 }
 
 // The session file of the command line that does not load is told in the
@@ -536,7 +537,8 @@ void TestKIVMainGUIStart::unloadableSessionFileIsShown()
     QVERIFY2(plain.startsWith(QStringLiteral("Tavrel Strix could not load the session file \"")
                               + path + QStringLiteral("\".")),
              qPrintable(plain));
-    QVERIFY2(plain.contains(QLatin1Char('\n') + reason), qPrintable(plain));
+    QVERIFY2(plain.contains(QLatin1Char('\n') + QString(reason).replace(QLatin1String("%1"), path)),
+             qPrintable(plain));
     QVERIFY2(plain.endsWith(QStringLiteral(
                  "Please ensure that the file is readable and is a valid session file.")),
              qPrintable(plain));

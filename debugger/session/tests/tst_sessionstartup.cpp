@@ -213,7 +213,7 @@ void TestSessionStartup::noLaunchSystemEndsTheStart_data()
     QTest::addColumn<QString>("reported");
     const QString missing = QStringLiteral(
         "back-end programs that launch and debug programs are not installed there "
-        "(launch::internal::LSystem2Impl, launch::internal::LaunchContextImpl not available).");
+        "(the launch system and the launch context of the session did not start).");
     // The program is quoted on a line of its own: a path with blanks reads
     // back whole.
     QTest::newRow("run") << "run"

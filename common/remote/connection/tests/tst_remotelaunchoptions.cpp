@@ -214,6 +214,31 @@ private slots:
         QCOMPARE(dialog.testRemoteLaunchButton()->isEnabled(), problem.isEmpty());
     }
 
+    // The reason under the host field shows whole, on as many lines as it
+    // takes, in the dialog that shows.
+    void hostnameProblemShowsWhole()
+    {
+        RemoteLaunchOptions dialog(nullptr, existing());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const int before = dialog.height();
+        setHost(dialog, QStringLiteral("gateway.example.org login.cluster.example.org "
+                                       "compute.cluster.example.org 01"));
+        QLabel *problem = dialog.hostnameProblemLabel();
+        QVERIFY(problem->isVisible());
+        const QFontMetrics metrics(problem->font());
+        // Wider than the label: the reason takes lines of its own.
+        QVERIFY(metrics.horizontalAdvance(problem->text()) > problem->width());
+        QTRY_VERIFY2_WITH_TIMEOUT(problem->height() >= problem->heightForWidth(problem->width()),
+                                  qPrintable(QStringLiteral("%1 < %2").arg(problem->height())
+                                                 .arg(problem->heightForWidth(problem->width()))),
+                                  10000);
+        QVERIFY(problem->height() > metrics.lineSpacing() * 3 / 2);
+        // The rows under it keep their room.
+        QVERIFY(dialog.height() > before);
+        QVERIFY(dialog.pathToKIV()->height() >= dialog.pathToKIV()->minimumSizeHint().height());
+    }
+
     void emptyPathDisablesOk()
     {
         RemoteLaunchOptions dialog(nullptr, existing());
