@@ -79,7 +79,11 @@ void TestKIVMainGUINoBackEnd::runEndsOnTheWelcomePage()
                                              "localhost, so this program was not started:\n"
                                              "\"./prog\"\n")),
                  qPrintable(text));
-        QVERIFY2(text.contains(QLatin1String("launch::internal::LSystem2Impl")), qPrintable(text));
+        // What did not start, in the user's words rather than the classes'.
+        QVERIFY2(text.contains(QLatin1String("the launch system and the launch context of the "
+                                             "session did not start")),
+                 qPrintable(text));
+        QVERIFY2(!text.contains(QLatin1String("::")), qPrintable(text));
         // The start ends by itself: no session is left to end by hand.
         QTRY_VERIFY_WITH_TIMEOUT(!logic.hasSession(), 10000);
         // The logbook's launch entry names the program.
