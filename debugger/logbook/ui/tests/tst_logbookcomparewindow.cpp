@@ -15,6 +15,10 @@
 #include "debugger/logbook/offlinesupport.h"
 
 #include <QAction>
+#include <QDir>
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -41,6 +45,8 @@ private slots:
     void comparingTwiceRegistersTheLeftPaneOnce();
     void offlineTheLeftPaneIsNotRegistered();
     void aFileThatIsNoLogbookLeavesThePane();
+    void aPanesPathShowsItsFileName_data();
+    void aPanesPathShowsItsFileName();
     void theSessionsLogbookComparesWithASavedOne();
     void jumpsOfEitherSidePassOn();
     void closingTellsTheOwner();
@@ -289,6 +295,67 @@ void TestLogbookCompareWindow::aFileThatIsNoLogbookLeavesThePane()
                                      "it is not well-formed XML (line 1: Opening and ending tag "
                                      "mismatch.).")
                           .arg(path));
+}
+
+void TestLogbookCompareWindow::aPanesPathShowsItsFileName_data()
+{
+    QTest::addColumn<QString>("folders");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("whole");
+    QTest::newRow("short path") << QString() << QStringLiteral("old.html") << true;
+    QTest::newRow("deep folders")
+        << QStringLiteral("opt/tavrel/strix/examples/logbooks/of/last/week/compared/runs")
+        << QStringLiteral("logbook-compare-example-left.html") << true;
+    QTest::newRow("name longer than the field")
+        << QStringLiteral("runs") << QString(80, QLatin1Char('n')) + QStringLiteral(".html")
+        << false;
+}
+
+// The pane's file name field as the user reads it: the path's end, never
+// cut at its start mid-word without a mark, and the whole path as its tip.
+void TestLogbookCompareWindow::aPanesPathShowsItsFileName()
+{
+    QFETCH(QString, folders);
+    QFETCH(QString, name);
+    QFETCH(bool, whole);
+    QTemporaryDir dir;
+    QVERIFY(folders.isEmpty() || QDir(dir.path()).mkpath(folders));
+    const QString file = QDir(dir.filePath(folders)).filePath(name);
+    LogbookView saved(MainLogbook, nullptr, nullptr);
+    const LogMessage old(QStringLiteral("old run"), CompactSet<int>());
+    saved.log(&old);
+    QVERIFY(saved.exportHtml(file, false));
+
+    LogbookCompareWindow window(nullptr, "compare");
+    window.setCompareWindowMode();
+    window.resize(1000, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.setRightWindowFile(file));
+    auto *field = window.rightView()->getLogbookWidget()->findChild<QLineEdit *>();
+    QVERIFY(field);
+    QCOMPARE(field->toolTip(), file);
+    const QString shown = field->text();
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.rect = field->rect();
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const int room
+        = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - 4;
+    QVERIFY2(field->fontMetrics().horizontalAdvance(shown) <= room, qPrintable(shown));
+    const QChar ellipsis(0x2026);
+    if (field->fontMetrics().horizontalAdvance(file) <= room)
+        QCOMPARE(shown, file);
+    else if (whole)
+        QVERIFY2(shown.startsWith(QString(ellipsis) + QLatin1Char('/'))
+                     && shown.endsWith(QLatin1Char('/') + name),
+                 qPrintable(shown));
+    else
+        QVERIFY2(shown.startsWith(ellipsis) && shown.endsWith(QStringLiteral(".html")),
+                 qPrintable(shown));
+    // Given the room, the field shows the whole path again.
+    window.resize(3200, 400);
+    QTRY_COMPARE(field->text(), file);
 }
 
 // From the session's logbook: the window its owner gives, in comparison
