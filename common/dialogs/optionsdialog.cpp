@@ -5,6 +5,7 @@
 #include "common/config/editorconfig.h"
 #include "common/config/kivconfig.h"
 #include "common/portal/portal.h"
+#include "common/portal/remotefileinfo.h"
 #include "common/remote/remotelaunchmanager.h"
 #include "common/startup/branding.h"
 #include "common/startup/zorvanetool.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -300,9 +302,78 @@ void OptionsDialog::setCurrentValues()
     ui->useFindArchCheckBox->setChecked(config->useFindArch);
     ui->copyFilesCheckBox->setChecked(config->copyFiles);
     ui->cudaSoftwarePreemptionCheckBox->setChecked(config->useCudaSoftwarePreemption);
+    loadedPaths.clear();
+    for (const QLineEdit *edit : {ui->mpirun, ui->groupsFile, ui->nodeListFile, ui->templateFile})
+        loadedPaths.insert(edit, edit->text());
 }
 
 bool OptionsDialog::verify()
+{
+    return verifyJobRegExp() && verifyFolders();
+}
+
+// A file named in a folder the launch host does not have, or a folder
+// named where a file belongs, would only fail later, far from where it was
+// typed: OK says so and keeps the dialog, and every text, as it is. Paths
+// as the settings hold them pass: a default in a folder made on first use
+// is no typing error.
+bool OptionsDialog::verifyFolders()
+{
+    Portal *portal = Portal::getInstance();
+    if (!portal)
+        return true;
+    struct PathField
+    {
+        QLineEdit *edit;
+        Page page;
+        const char *what;
+    };
+    const PathField fields[] = {
+        {ui->mpirun, SystemPage, "mpirun"},
+        {ui->groupsFile, SystemPage, "default groups file"},
+        {ui->nodeListFile, SystemPage, "attach hosts file"},
+        {ui->templateFile, JobSubmissionPage, "submission template file"},
+    };
+    QStringList faults;
+    const PathField *first = nullptr;
+    for (const PathField &field : fields) {
+        const QString text = field.edit->text().trimmed();
+        if (text.isEmpty() || !field.edit->isEnabled()
+            || field.edit->text() == loadedPaths.value(field.edit))
+            continue;
+        const QString path = portal->expandVariables(text);
+        QString fault;
+        const RemoteFileInfo info = portal->getFileInfo(path);
+        if (info.isDir) {
+            fault = QStringLiteral("The %1 \"%2\" is a folder, not a file.")
+                        .arg(QLatin1String(field.what), text);
+        } else {
+            const QString folder = QFileInfo(path).path();
+            if (!portal->getFileInfo(folder).isDir)
+                fault = QStringLiteral("The folder \"%1\" of the %2 \"%3\" does not exist.")
+                            .arg(folder, QLatin1String(field.what), text);
+        }
+        if (fault.isEmpty())
+            continue;
+        faults << fault;
+        if (!first)
+            first = &field;
+    }
+    if (!first)
+        return true;
+    showPage(first->page);
+    first->edit->setFocus();
+    first->edit->selectAll();
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Invalid Path"),
+                    faults.join(QLatin1Char('\n'))
+                        + QStringLiteral("\n\nPlease correct the path or choose one with the "
+                                         "browse button."),
+                    QMessageBox::Ok, this);
+    runModal(box);
+    return false;
+}
+
+bool OptionsDialog::verifyJobRegExp()
 {
     const QString pattern = ui->jobRegExp->text();
     if (pattern.isEmpty())

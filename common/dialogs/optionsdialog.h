@@ -13,6 +13,7 @@
 #include <memory>
 
 class QEvent;
+class QLineEdit;
 class QListWidgetItem;
 class QShowEvent;
 
@@ -114,6 +115,8 @@ protected:
     Ui::Options &form() const { return *ui; }
 
 private:
+    bool verifyJobRegExp();
+    bool verifyFolders();
     // Portal and store queries of the pages.
     static bool hostHasBackendSupport();
     void fillDebuggerList();
@@ -130,6 +133,8 @@ private:
 
     std::unique_ptr<Ui::Options> ui;
     QHash<QListWidgetItem *, QWidget *> pageForItem;
+    // The path fields' texts as the settings last filled them.
+    QHash<const QLineEdit *, QString> loadedPaths;
     QMap<QString, QString> templateVariables;
     QString autoDetectText;
     bool templateFileEdited = false;

@@ -4,6 +4,7 @@
 
 #include "common/remote/remotelaunchmanager.h"
 
+#include <QDialogButtonBox>
 #include <QtTest>
 
 namespace {
@@ -47,6 +48,8 @@ private slots:
     void rootWorkersDisablesGroupsFile();
     void maxDebuggersPerNodeIsBounded();
     void launchOptionsRoundTrip();
+    void okSaysWhereAPathsFolderIsWrong_data();
+    void okSaysWhereAPathsFolderIsWrong();
     void nodeListFile_data();
     void nodeListFile();
     void nodeListChooserStartsAtField();
@@ -242,13 +245,82 @@ void tst_SystemPage::launchOptionsRoundTrip()
     child<QCheckBox>(dialog.get(), "useFindArchCheckBox")->setChecked(true);
     child<QCheckBox>(dialog.get(), "cudaSoftwarePreemptionCheckBox")->setChecked(true);
     child<QCheckBox>(dialog.get(), "copyFilesCheckBox")->setChecked(true);
-    child<QLineEdit>(dialog.get(), "nodeListFile")->setText(QStringLiteral("/no/such/nodes"));
+    const QString nodes = f.globals.scratchPath() + QStringLiteral("/no-such-nodes");
+    child<QLineEdit>(dialog.get(), "nodeListFile")->setText(nodes);
     dialog->okClicked();
     QVERIFY(f.config->isRootWorkersGroupsEnabled());
     QVERIFY(f.config->useFindArch);
     QVERIFY(f.config->useCudaSoftwarePreemption);
     QVERIFY(f.config->copyFiles);
-    QCOMPARE(f.config->getNodeListFile(false), QStringLiteral("/no/such/nodes"));
+    QCOMPARE(f.config->getNodeListFile(false), nodes);
+}
+
+void tst_SystemPage::okSaysWhereAPathsFolderIsWrong_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("warning");
+    // Paths below the scratch folder, which "%s" stands for.
+    QTest::newRow("hosts file in a missing folder")
+        << "nodeListFile" << "%s/no-such-folder/hosts" << 0
+        << "The folder \"%s/no-such-folder\" of the attach hosts file "
+           "\"%s/no-such-folder/hosts\" does not exist.";
+    QTest::newRow("hosts file that is a folder")
+        << "nodeListFile" << "%s" << 0 << "The attach hosts file \"%s\" is a folder, not a file.";
+    QTest::newRow("groups file in a missing folder")
+        << "groupsFile" << "%s/gone/groups.kgf" << 0
+        << "The folder \"%s/gone\" of the default groups file \"%s/gone/groups.kgf\" does "
+           "not exist.";
+    QTest::newRow("template in a missing folder")
+        << "templateFile" << "%s/templates/none/pbs.qtf" << 1
+        << "The folder \"%s/templates/none\" of the submission template file "
+           "\"%s/templates/none/pbs.qtf\" does not exist.";
+    QTest::newRow("hosts file yet to be written in a folder there")
+        << "nodeListFile" << "%s/hosts" << -1 << QString();
+}
+
+// OK with a path whose folder is wrong: the warning names it, the dialog
+// stays on the field's page with every text as typed, and nothing is stored.
+void tst_SystemPage::okSaysWhereAPathsFolderIsWrong()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(int, page);
+    QFETCH(QString, warning);
+    OptionsFixture f;
+    const QString scratch = f.globals.scratchPath();
+    typed.replace(QStringLiteral("%s"), scratch);
+    warning.replace(QStringLiteral("%s"), scratch);
+    f.config->setNodeListFile(QString());
+    f.config->setQueueTemplateFile(QString());
+    f.config->setGroupsFile(QString());
+    auto dialog = f.makeDialog();
+    dialog->setCurrentValues();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    child<QLineEdit>(dialog.get(), "jobRegExp")->setText(QStringLiteral("job (\\d+)"));
+    auto *edit = child<QLineEdit>(dialog.get(), qPrintable(field));
+    edit->setText(typed);
+    child<QDialogButtonBox>(dialog.get(), "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    if (warning.isEmpty()) {
+        QVERIFY(f.asked.isEmpty());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(f.config->getNodeListFile(false), typed);
+        return;
+    }
+    QCOMPARE(f.asked.size(), 1);
+    QCOMPARE(f.asked.first().title, QStringLiteral("Invalid Path"));
+    QVERIFY2(f.asked.first().text.startsWith(warning + QLatin1Char('\n')),
+             qPrintable(f.asked.first().text));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(child<QLineEdit>(dialog.get(), "jobRegExp")->text(), QStringLiteral("job (\\d+)"));
+    QCOMPARE(child<QStackedWidget>(dialog.get(), "OptionPages")->currentIndex(), page);
+    QVERIFY(!f.written());
+    QVERIFY(f.config->getNodeListFile(false).isEmpty());
+    QVERIFY(f.config->queueTemplateFile.isEmpty());
 }
 
 void tst_SystemPage::nodeListFile_data()
