@@ -1473,6 +1473,10 @@ void KIVScreenshots::mdaData()
                                       .expandedTo(QSize(0, 0));
             viewer->resize(viewer->size() + lacking);
         }
+        // Sized, the table makes its first cell current and selects it: the
+        // picture shows the table as filled, with no cell chosen.
+        table->clearSelection(true);
+        table->setCurrentCell(-1, -1, false, false);
     }
     takeScreenshot(viewer.get(), QStringLiteral("kiv_mda_data.png"), false, true, QRect(), true);
 }

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QPalette>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -81,6 +83,7 @@ void tst_ArrayDataScene::picture()
         KIVScreenshots script(main, window.logic);
         // The table as pictured: the rows and columns it shows, its bars.
         QString shown = QStringLiteral("never shown");
+        int selectedPixels = -1;
         const auto watch = scenerun::untilWritten(
             work.filePath(QStringLiteral("kiv_mda_data.png")), [&shown] {
                 for (QWidget *widget : QApplication::topLevelWidgets()) {
@@ -100,9 +103,28 @@ void tst_ArrayDataScene::picture()
                                 .arg(table->horizontalScrollBar()->isVisible());
                 }
             });
-        QCOMPARE(scenerun::runScenes(script, QStringLiteral("mdaData"), nullptr, watch), 0);
+        // The cells as the picture paints them, as it is saved: none in the
+        // colour of a selection, which the scene makes none of.
+        Screenshots::setPictureWatch([&selectedPixels](const QString &, const QSize &, double) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *viewer = qobject_cast<MDArrayViewer *>(widget);
+                MDATable *table = viewer ? viewer->getDataTable() : nullptr;
+                if (!table)
+                    continue;
+                const QImage cells = table->viewport()->grab().toImage();
+                const QRgb selected = table->palette().color(QPalette::Highlight).rgb();
+                selectedPixels = 0;
+                for (int y = 0; y < cells.height(); ++y)
+                    for (int x = 0; x < cells.width(); ++x)
+                        selectedPixels += cells.pixel(x, y) == selected;
+            }
+        });
+        const int status = scenerun::runScenes(script, QStringLiteral("mdaData"), nullptr, watch);
+        Screenshots::setPictureWatch({});
+        QCOMPARE(status, 0);
         // All twelve rows and columns whole, nothing behind a scroll bar.
         QCOMPARE(shown, QStringLiteral("rows 12 columns 12 bars 0 0"));
+        QCOMPARE(selectedPixels, 0);
     }
     QDir::setCurrent(previous);
     QCOMPARE(QDir(work.path()).entryList(QDir::Files),
