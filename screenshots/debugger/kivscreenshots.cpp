@@ -1029,6 +1029,59 @@ void wholeDockTabs(QMainWindow *window)
     }
 }
 
+// The width the tree's shown columns take for their texts, with its frame
+// and its scroll bar.
+int wholeTreeWidth(const QTreeView *tree)
+{
+    const int bar = tree->verticalScrollBar()->isVisible() ? tree->verticalScrollBar()->width() : 0;
+    return Screenshots::wholeColumnsWidth(tree) + 2 * tree->frameWidth() + bar;
+}
+
+// Widens the dock of the tree to the width its open rows need, each text
+// whole beside its indentation and the scroll bar; a dock wide enough keeps
+// its width. The other dock's tree, where there is one, gives what room it
+// has beyond its own texts, so that the code between them keeps its width.
+void wholeTreeTexts(QMainWindow *window, QDockWidget *dock, QTreeView *tree, QDockWidget *giver,
+                    QTreeView *giverTree)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        const int missing = wholeTreeWidth(tree) - tree->width();
+        if (missing <= 0)
+            return;
+        const int spare = giver && giverTree && giver->isVisible()
+            ? std::max(0, giverTree->width() - wholeTreeWidth(giverTree))
+            : 0;
+        const int given = std::min(missing, spare);
+        if (given > 0)
+            window->resizeDocks({dock, giver}, {dock->width() + missing, giver->width() - given},
+                                Qt::Horizontal);
+        else
+            window->resizeDocks({dock}, {dock->width() + missing}, Qt::Horizontal);
+        if (window->layout())
+            window->layout()->activate();
+        QCoreApplication::processEvents();
+    }
+}
+
+// Ends the tree's view on a whole row: the dock gives up the part of the
+// last row its bottom edge would cut across, the docks below taking it.
+void endTreeOnWholeRow(QMainWindow *window, QDockWidget *dock, QTreeView *tree)
+{
+    for (int pass = 0; pass < 3; ++pass) {
+        const int shown = tree->viewport()->height();
+        const QModelIndex last = tree->indexAt(QPoint(1, shown - 1));
+        if (!last.isValid())
+            return;
+        const QRect row = tree->visualRect(last);
+        if (row.bottom() < shown || row.top() <= 0)
+            return;
+        window->resizeDocks({dock}, {dock->height() - (shown - row.top())}, Qt::Vertical);
+        if (window->layout())
+            window->layout()->activate();
+        QCoreApplication::processEvents();
+    }
+}
+
 } // namespace
 
 void KIVScreenshots::fitDockTabs(MainWindow *window)
@@ -1261,10 +1314,21 @@ void KIVScreenshots::mainWindow()
     }
 
     // Project Files from its first row, wherever showing the current file
-    // as its index filled in scrolled it.
+    // as its index filled in scrolled it, with each text whole: the panel
+    // as wide as its names and signatures, and ending on a whole row.
     if (ProjectFiles *files = mKivGui->getProjectFiles()) {
-        files->getTreeView()->scrollToTop();
-        files->getTreeView()->horizontalScrollBar()->setValue(0);
+        QTreeView *tree = files->getTreeView();
+        tree->scrollToTop();
+        tree->horizontalScrollBar()->setValue(0);
+        if (QDockWidget *dock = dockNamed(QStringLiteral("ProjectFilesDockWidget"))) {
+            wholeTreeTexts(mMainWindow, dock, tree,
+                           dockNamed(QStringLiteral("LocalVariableDockWidget")),
+                           mKivGui->getLocalsView());
+            // The docks that gave room keep their tabs' titles whole.
+            wholeDockTabs(mMainWindow);
+            endTreeOnWholeRow(mMainWindow, dock, tree);
+            settleEvents();
+        }
     }
 
     // The run-control buttons and the source navigation as a paused session

@@ -20,6 +20,7 @@
 #include "debugger/variables/kivevaluateview.h"
 #include "debugger/variables/kivlocalsview.h"
 #include "scenerun.h"
+#include "screenshots/cellroom.h"
 
 #include <QAbstractItemModel>
 #include <QColor>
@@ -70,6 +71,9 @@ struct Overview
     QStringList editorFiles;
     QStringList elidedTabs;
     QStringList projectFiles;
+    // Project Files' rows in sight that the picture shows cut: by the
+    // column's width, the view's edges or its bottom edge across the row.
+    QStringList projectFilesCut;
     QString currentGroup;
     int threads = -1;
     // In the overview's coordinates: the process groups and the locals that
@@ -91,6 +95,32 @@ struct Overview
     // rectangle for one not shown.
     QList<Text> marked;
     QSize size;
+
+    // Read as the picture is saved: the tree fills the rows of a file it
+    // opened as the grab lays it out, after the grab's paint was sent.
+    void noteProjectFilesCut(KIVMainGUI *gui)
+    {
+        projectFilesCut.clear();
+        ProjectFiles *files = gui->getProjectFiles();
+        const QTreeView *tree = files ? files->getTreeView() : nullptr;
+        if (!tree)
+            return;
+        const QRect view = tree->viewport()->rect();
+        // The rows as the tree lays them out, from the first in sight down.
+        for (QModelIndex index = tree->indexAt(QPoint(1, 0)); index.isValid();
+             index = tree->indexBelow(index)) {
+            const QRect cell = tree->visualRect(index);
+            if (cell.top() >= view.height())
+                break;
+            const QString text = index.data().toString();
+            if (text.isEmpty())
+                continue;
+            const int needed = cellroom::textWidth(tree, index, text);
+            if (!view.contains(cell.adjusted(0, 0, needed - cell.width(), 0))
+                || needed > cell.width())
+                projectFilesCut << text;
+        }
+    }
 
     void note(MainWindow *main, KIVMainGUI *gui)
     {

@@ -604,10 +604,18 @@ void tst_AllScenesRun::wholeRun()
     QMap<QString, QPair<QSize, double>> saved;
     // The machine's folders the windows showed as each picture was taken.
     QStringList machinePaths;
-    Screenshots::setPictureWatch([&saved, &machinePaths](const QString &name, const QSize &size,
-                                                         double scale) {
+    // Project Files as the overview is saved: the tree lays out the rows of
+    // the file it opened as the grab paints it.
+    KIVMainGUI *overviewGui = nullptr;
+    Overview atSave;
+    bool overviewSaved = false;
+    Screenshots::setPictureWatch([&](const QString &name, const QSize &size, double scale) {
         saved.insert(QFileInfo(name).fileName(), {size, scale});
         machinePaths += machinePathsShown(QFileInfo(name).fileName());
+        if (overviewGui && QFileInfo(name).fileName() == QLatin1String("kiv_main_window.png")) {
+            atSave.noteProjectFilesCut(overviewGui);
+            overviewSaved = true;
+        }
     });
     QString before;
     QString after;
@@ -619,6 +627,7 @@ void tst_AllScenesRun::wholeRun()
         overview = std::make_unique<OverviewWatch>(
             session.main, session.window.logic, QDir(whole).filePath("kiv_main_window.png"));
         KIVScreenshots script(session.main, session.window.logic);
+        overviewGui = session.window.logic;
         // The window as the script takes it over.
         before = WindowState::settled(session.window);
         QElapsedTimer timer;
@@ -638,6 +647,7 @@ void tst_AllScenesRun::wholeRun()
         noteWritten();
         qDebug("%lld scenes in %lld ms", qint64(started.size()), timer.elapsed());
         overview->begin(QString());
+        overviewGui = nullptr;
         after = WindowState::settled(session.window);
         // What the scenes borrowed is back: the node list file, no process
         // left.
@@ -730,6 +740,10 @@ void tst_AllScenesRun::wholeRun()
                           QStringLiteral("x + y=10012")}));
     QCOMPARE(shown.threads, 1);
     QVERIFY2(shown.elidedTabs.isEmpty(), qPrintable(shown.elidedTabs.join(QLatin1String(", "))));
+    // Each row of Project Files in sight reads whole, none cut across.
+    QVERIFY(overviewSaved);
+    QVERIFY2(atSave.projectFilesCut.isEmpty(),
+             qPrintable(atSave.projectFilesCut.join(QLatin1String(", "))));
     const QImage picture(QDir(whole).filePath(QStringLiteral("kiv_main_window.png")));
     QCOMPARE(picture.width(), 800);
     const int r = Screenshots::overviewLabelRadius();

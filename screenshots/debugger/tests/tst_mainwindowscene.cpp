@@ -99,10 +99,14 @@ void tst_MainWindowScene::overview()
 
     // Noted until the picture is written: its grab paints the window as the
     // picture shows it, before the scene gives its state back.
-    QCOMPARE(runScenes(script, QStringLiteral("mainWindow"), nullptr,
-                       scenerun::untilWritten(QStringLiteral("kiv_main_window.png"),
-                                              [&] { shown.note(main, window.logic); })),
-             0);
+    Screenshots::setPictureWatch([&](const QString &, const QSize &, double) {
+        shown.noteProjectFilesCut(window.logic);
+    });
+    const int status = runScenes(script, QStringLiteral("mainWindow"), nullptr,
+                                 scenerun::untilWritten(QStringLiteral("kiv_main_window.png"),
+                                                        [&] { shown.note(main, window.logic); }));
+    Screenshots::setPictureWatch({});
+    QCOMPARE(status, 0);
     // At the scene's size, at least the one it asks for.
     QVERIFY2(shown.size.width() >= 1280 && shown.size.height() >= 960,
              qPrintable(QStringLiteral("%1x%2").arg(shown.size.width()).arg(shown.size.height())));
@@ -120,6 +124,9 @@ void tst_MainWindowScene::overview()
              qPrintable(shown.projectFiles.join(QLatin1String(", "))));
     for (const QString &text : qAsConst(shown.projectFiles))
         QVERIFY2(!text.contains(install), qPrintable(text));
+    // Each of its rows in sight reads whole, none cut across at the bottom.
+    QVERIFY2(shown.projectFilesCut.isEmpty(),
+             qPrintable(shown.projectFilesCut.join(QLatin1String(", "))));
     QCOMPARE(shown.currentGroup, QStringLiteral("All"));
     QCOMPARE(shown.threads, 1);
 
