@@ -4,11 +4,13 @@
 #include "common/errors/boxes/guiexceptionhandler.h"
 #include "common/errors/boxes/parallelmessagebox.h"
 #include "debuggerwindow.h"
+#include "gui-util/detailswidget.h"
 #include "scenerun.h"
 
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -78,6 +80,33 @@ void tst_RunScenes::pictures()
     // The run dialog at its last paint, its grab: no scroll bar over its
     // sections, no summary cut short.
     QStringList faults;
+    // As the picture is saved: its last rows whole, each section of the
+    // settings whole in their view and every button whole in the dialog.
+    QStringList cutRows;
+    bool saved = false;
+    Screenshots::setPictureWatch([&cutRows, &saved](const QString &, const QSize &, double) {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (!top->inherits("KIVRun") || !top->isVisible())
+                continue;
+            saved = true;
+            auto *area = top->findChild<QScrollArea *>(QStringLiteral("scrollArea"));
+            QWidget *view = area ? area->viewport() : nullptr;
+            for (DetailsWidget *section : top->findChildren<DetailsWidget *>()) {
+                if (!view || !section->isVisibleTo(top) || !view->isAncestorOf(section))
+                    continue;
+                const QRect place(section->mapTo(view, QPoint(0, 0)), section->size());
+                if (!view->rect().contains(place))
+                    cutRows << section->objectName();
+            }
+            for (QPushButton *button : top->findChildren<QPushButton *>()) {
+                if (!button->isVisibleTo(top) || (view && view->isAncestorOf(button)))
+                    continue;
+                if (!top->rect().contains(QRect(button->mapTo(top, QPoint(0, 0)), button->size())))
+                    cutRows << button->text();
+            }
+        }
+    });
+    const auto watchBack = qScopeGuard([] { Screenshots::setPictureWatch({}); });
     QCOMPARE(scenerun::runScenes(script, scene, nullptr,
                                  [&faults] {
                                      for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -99,6 +128,10 @@ void tst_RunScenes::pictures()
                                  }),
              0);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('|'))));
+    if (scene.startsWith(QLatin1String("runDialog")) || scene == QLatin1String("kivBriskLaunch")
+        || scene == QLatin1String("workedExample_mmult_kiv_run"))
+        QVERIFY(saved);
+    QVERIFY2(cutRows.isEmpty(), qPrintable(cutRows.join(QLatin1Char('|'))));
     QCOMPARE(QDir(mWork.path()).entryList(QDir::Files), QStringList {file});
     const QImage picture(mWork.filePath(file));
     QVERIFY(!picture.isNull());
