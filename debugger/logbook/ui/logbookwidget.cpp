@@ -653,6 +653,12 @@ void LogbookWidget::showFilename()
     if (!mFilenameEdit)
         return;
     mFilenameEdit->setToolTip(mFilename);
+    // Until it is shown the field has no room of its own yet: it holds the
+    // whole path, which the show fits.
+    if (!mFilenameEdit->isVisible()) {
+        mFilenameEdit->setText(mFilename);
+        return;
+    }
     QStyleOptionFrame option;
     option.initFrom(mFilenameEdit);
     option.rect = mFilenameEdit->rect();
@@ -685,8 +691,8 @@ void LogbookWidget::showFilename()
 bool LogbookWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == mFilenameEdit
-        && (event->type() == QEvent::Resize || event->type() == QEvent::FontChange
-            || event->type() == QEvent::StyleChange))
+        && (event->type() == QEvent::Resize || event->type() == QEvent::Show
+            || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
         showFilename();
     return QWidget::eventFilter(watched, event);
 }
