@@ -26,6 +26,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using configstoretest::CommandLine;
@@ -353,8 +354,10 @@ void TestLogbookCompareWindow::aPanesPathShowsItsFileName()
     else
         QVERIFY2(shown.startsWith(ellipsis) && shown.endsWith(QStringLiteral(".html")),
                  qPrintable(shown));
-    // Given the room, the field shows the whole path again.
-    window.resize(3200, 400);
+    // Given the room, the field shows the whole path again: the two panes
+    // share what the window grows by.
+    const int missing = std::max(0, field->fontMetrics().horizontalAdvance(file) - room);
+    window.resize(window.width() + 2 * missing + 200, 400);
     QTRY_COMPARE(field->text(), file);
 }
 
