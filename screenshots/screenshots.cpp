@@ -19,6 +19,7 @@
 #include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGraphicsBlurEffect>
@@ -371,6 +372,22 @@ public:
     }
 };
 
+// The platform's fixed family is a name that the font database resolves
+// rather than a font it holds: the name stands for the pictures' fixed
+// family. As the application is made, before any text is laid out in it (a
+// font once matched stays cached), or at once when it exists.
+void fixPictureFixedFont()
+{
+    static bool fixed = false;
+    if (std::exchange(fixed, true))
+        return;
+    qAddPreRoutine([] {
+        if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+            QFont::insertSubstitution(QFontDatabase::systemFont(QFontDatabase::FixedFont).family(),
+                                      Screenshots::pictureFixedFamily());
+    });
+}
+
 // From the application's start, before its first window, to its end.
 void showWindowsAlike()
 {
@@ -534,12 +551,18 @@ void Screenshots::prepareLook()
     // The application's font for every class of widget: the platform's
     // theme gives menus, tips and headers fonts of their own.
     QApplication::setFont(pictureFont());
+    fixPictureFixedFont();
     showWindowsAlike();
 }
 
 QFont Screenshots::pictureFont()
 {
     return QFont(QStringLiteral("DejaVu Sans"), 12);
+}
+
+QString Screenshots::pictureFixedFamily()
+{
+    return QStringLiteral("Noto Sans Mono");
 }
 
 int Screenshots::waitLimit()
@@ -577,11 +600,16 @@ void Screenshots::start(const QString &names)
     // The pointer where the offscreen platform keeps it: the time graphs
     // follow where it stands, whatever window it is over.
     QCursor::setPos(QPoint(10, 10));
-    const QString family = QFontInfo(QApplication::font()).family();
-    if (family != pictureFont().family())
-        qWarning("%s", qPrintable(tr("The pictures' font \"%1\" is not installed: they show "
-                                     "\"%2\" instead.")
-                                          .arg(pictureFont().family(), family)));
+    QFont fixed = QApplication::font();
+    fixed.setFamily(QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+    for (const auto &[font, wanted] : {std::pair(QApplication::font(), pictureFont().family()),
+                                       std::pair(fixed, pictureFixedFamily())}) {
+        const QString family = QFontInfo(font).family();
+        if (family != wanted)
+            qWarning("%s", qPrintable(tr("The pictures' font \"%1\" is not installed: they show "
+                                         "\"%2\" instead.")
+                                              .arg(wanted, family)));
+    }
 
     // The status of the first scene that failed; the others still run.
     int failure = 0;

@@ -69,7 +69,8 @@ public:
     // factors.
     static void prepareEnvironment();
     // The look of a screenshot run, the same on every platform and desktop:
-    // no desktop settings, the pictures' font for every widget, one pixel
+    // no desktop settings, the pictures' font for every widget and their
+    // fixed-pitch family for the platform's fixed font, one pixel
     // of the screen a pixel of the window, and no window under the screen's
     // pointer (which no scene uses). Before the application exists, as the
     // program and the scene tests call it; called later, it leaves the
@@ -82,6 +83,10 @@ public:
     // narrower.
     static constexpr int pictureDpi = 100;
     static QFont pictureFont();
+    // The family the platform's fixed font is drawn in, which rich text's
+    // typewriter text takes: a platform names its own (an X display's theme
+    // "monospace", the offscreen platform its proportional default).
+    static QString pictureFixedFamily();
 
     // The child of a window by object name; one that is not there fails the
     // scene, naming it.

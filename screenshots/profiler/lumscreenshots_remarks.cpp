@@ -169,7 +169,24 @@ void LUMScreenshots::compilerRemarkAnnotations()
 {
     LUMMainGUI *gui = controller();
     const StateBack back(this);
-    showWaveOpenMpRemarks(214);
+    constexpr int line = 214;
+    showWaveOpenMpRemarks(line);
+    // The jump waits for the file when the editor has it not yet, and the
+    // remarks load in the background: the picture shows the line and its
+    // remarks, so the fit below measures the lines around it.
+    waitUntil(
+            [gui] {
+                auto *shown = qobject_cast<LUMCodeEditor *>(gui->getActiveCodeEditor());
+                CodeEditorBaseWidget *base = shown ? shown->getBaseEditor() : nullptr;
+                if (!base || shown->isMissingLocal())
+                    return false;
+                const OptimisationRemarksModel *remarks = shown->remarksModel();
+                return base->textCursor().blockNumber() == line - 1 && base->isLineVisible(line)
+                        && remarks && !remarks->isLoading()
+                        && base->lineAnnotationModel(LUMCodeEditor::RemarksColumn) == remarks
+                        && base->lineAnnotationWidth(LUMCodeEditor::RemarksColumn) > 0;
+            },
+            tr("lum_compiler_remark_annotations.png: line %1 and its compiler remarks").arg(line));
     CodeEditor *editor = gui->getActiveCodeEditor();
     QWidget *view = editor ? editor->parentWidget() : nullptr;
     if (!view)

@@ -129,6 +129,14 @@ void LUMScreenshots::projectFiles()
     }
     const HeightLimitsBack heights(dock);
     dock->setFixedHeight(250);
+    // Taken out of the window, the dock draws its own title bar and frame
+    // within that height where the platform leaves a floating dock
+    // undecorated (an X display); elsewhere the window's frame around it
+    // holds them. The panel is as high on every platform.
+    if (QWidget *panel = dock->widget(); panel && dock->isFloating()) {
+        settleWindowSize(dock);
+        dock->setFixedHeight(250 + dock->height() - panel->height());
+    }
     waitFor(5000);
     ProjectFiles *files = gui->getProjectFiles();
     if (!files)

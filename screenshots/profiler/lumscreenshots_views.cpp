@@ -8,6 +8,8 @@
 #include "common/projectfiles/projectfiles.h"
 #include "profiler/mainwindow/lummaingui.h"
 #include "profiler/metrics/metricids.h"
+#include "profiler/timelines/panel/multisamplepsvmodelprogresswidget.h"
+#include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/librarytab.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
@@ -105,6 +107,17 @@ void LUMScreenshots::openMpRegions()
     fit.summary = gui->summaryBar();
     const auto fitted = fitPicture(fit);
     shootTabbedWidget(dock->widget(), QStringLiteral("lum_openmp_regions_view.png"));
+    // The explore's switch to the OpenMP view builds the trees once more;
+    // a build that lasts puts up its modal progress window, which would
+    // hold the next scene until the build ends and the window goes.
+    ProfilerDataSelection *selection = gui->profilerDataSelection();
+    QWidget *window = mMainWindow;
+    waitUntil(
+            [selection, window] {
+                return (!selection || !selection->isBuilding())
+                        && (!window || !window->findChild<MultiSamplePSVModelProgressWidget *>());
+            },
+            tr("the OpenMP view's trees to be built"));
 }
 
 void LUMScreenshots::lumFunctionsView()

@@ -11,6 +11,7 @@
 
 #include <QCursor>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolTip>
 #include <QtTest>
@@ -462,6 +465,18 @@ void tst_Screenshots::lookOfARun()
                                   static_cast<const QWidget *>(&header),
                                   static_cast<const QWidget *>(&label)})
         QCOMPARE(widget->font(), Screenshots::pictureFont());
+    // Rich text's typewriter text, and the platform's fixed font, in the
+    // pictures' fixed-pitch family.
+    QTextDocument text;
+    text.setDefaultFont(label.font());
+    text.setHtml(QStringLiteral("<p>Data for <tt>wave_openmp</tt></p>"));
+    QStringList families;
+    for (auto fragment = text.begin().begin(); !fragment.atEnd(); ++fragment)
+        families << QFontInfo(fragment.fragment().charFormat().font()).family();
+    QCOMPARE(families,
+             QStringList({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans Mono")}));
+    QCOMPARE(QFontInfo(QFontDatabase::systemFont(QFontDatabase::FixedFont)).family(),
+             Screenshots::pictureFixedFamily());
     QVERIFY(QGuiApplication::primaryScreen());
     QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()),
              Screenshots::pictureDpi);

@@ -250,6 +250,8 @@ private slots:
     void wholeRun();
     void sameAsAlone_data();
     void sameAsAlone();
+    void sameOnEveryPlatform_data();
+    void sameOnEveryPlatform();
     void loadsLeaveNoQuestionOpen();
 
 private:
@@ -607,6 +609,52 @@ void tst_AllScenesRun::sameAsAlone()
                                     .arg(area.x())
                                     .arg(area.y())));
     }
+}
+
+// The whole run's pictures on an X display, in the folder that
+// STRIX_X_WHOLE_RUN_PICTURES names, are the offscreen run's.
+void tst_AllScenesRun::sameOnEveryPlatform_data()
+{
+    QTest::addColumn<QString>("picture");
+    const QString onX = qEnvironmentVariable("STRIX_X_WHOLE_RUN_PICTURES");
+    if (onX.isEmpty() || wholeRunFolder().isEmpty())
+        QSKIP("no whole runs offscreen and on an X display are named");
+    const QStringList offscreen =
+            QDir(wholeRunFolder()).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    const QStringList display =
+            QDir(onX).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);
+    if (offscreen.isEmpty() || display.isEmpty())
+        QFAIL(qPrintable(QStringLiteral("no whole run's pictures in %1 or %2")
+                                 .arg(wholeRunFolder(), onX)));
+    QCOMPARE(display, offscreen);
+    for (const QString &name : offscreen)
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+void tst_AllScenesRun::sameOnEveryPlatform()
+{
+    QFETCH(QString, picture);
+    const QImage offscreen(QDir(wholeRunFolder()).filePath(picture));
+    const QImage display(
+            QDir(qEnvironmentVariable("STRIX_X_WHOLE_RUN_PICTURES")).filePath(picture));
+    QVERIFY(!offscreen.isNull());
+    QVERIFY2(!display.isNull(), "not written on the X display");
+    const qint64 differing = offscreen.size() == display.size()
+            ? clearlyDifferingPixels(offscreen, display)
+            : qint64(-1);
+    const QRect area = scenerun::differingArea(offscreen, display);
+    QVERIFY2(differing >= 0 && differing <= 50,
+             qPrintable(QStringLiteral("%1x%2 offscreen, %3x%4 on the X display: %5 pixels "
+                                       "differing in %6x%7+%8+%9")
+                                .arg(offscreen.width())
+                                .arg(offscreen.height())
+                                .arg(display.width())
+                                .arg(display.height())
+                                .arg(differing)
+                                .arg(area.width())
+                                .arg(area.height())
+                                .arg(area.x())
+                                .arg(area.y())));
 }
 
 void tst_AllScenesRun::loadsLeaveNoQuestionOpen()

@@ -89,6 +89,8 @@ struct WindowState
     QString editorPath;
     // The text of the row's remarks tip.
     QString tip;
+    // The remarks loaded and in the source view's margin.
+    bool remarksShown = false;
     // How much the source view lacks to show its lines in view whole.
     int sourceWidthMissing = 0;
     // And to show its last line in view whole.
@@ -104,6 +106,10 @@ WindowState windowState(ProfilerWindow &window, int row)
     if (LUMCodeEditor *editor = sourceView(window)) {
         state.line = editor->getLine();
         state.editorPath = editor->getLocalPath();
+        const OptimisationRemarksModel *remarks = editor->remarksModel();
+        state.remarksShown = remarks && !remarks->isLoading()
+                && editor->getBaseEditor()->lineAnnotationModel(LUMCodeEditor::RemarksColumn)
+                        == remarks;
         state.sourceWidthMissing = widthMissingForLinesInView(editor->getBaseEditor());
         state.sourceHeightMissing = heightMissingForLines(editor->getBaseEditor(), 1);
         if (row >= 0)
@@ -371,6 +377,7 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
              0);
     QVERIFY(during.remarks);
     QCOMPARE(during.line, 214);
+    QVERIFY(during.remarksShown);
     QVERIFY(!during.kind.isEmpty());
     // As high as the remark pictures' window, and taller by less than a
     // line where its last line in view needs it whole; wider where the

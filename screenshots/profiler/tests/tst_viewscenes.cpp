@@ -14,6 +14,8 @@
 #include "profiler/categories/librarytabmodel.h"
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/panel/metricview.h"
+#include "profiler/timelines/panel/multisamplepsvmodelprogresswidget.h"
+#include "profiler/timelines/profilerdataselection.h"
 #include "profiler/views/librarytab.h"
 #include "profiler/views/lumparallelstackview.h"
 #include "profiler/views/lumparallelstackviewmodel.h"
@@ -143,6 +145,10 @@ void tst_ViewScenes::viewScenesWriteTheirPictures()
     QStringList messages;
     QVERIFY2(run(window, scene, &messages, watch) == 0,
              qPrintable(messages.join(QLatin1Char('\n'))));
+    // The scene's trees built and their progress window gone as it ends:
+    // the window would hold the next scene.
+    QVERIFY(!window.logic->profilerDataSelection()->isBuilding());
+    QVERIFY(!MainWindow::getWindow()->findChild<MultiSamplePSVModelProgressWidget *>());
     const QImage image(mDir->filePath(picture));
     QVERIFY(!image.isNull());
     QVERIFY(image.width() > 100 && image.width() <= Screenshots::pageWidth);
