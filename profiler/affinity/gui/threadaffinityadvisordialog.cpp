@@ -497,7 +497,12 @@ void ThreadAffinityAdvisorDialog::populateProcesses(const ThreadAffinityExemplar
         swatch->setFlags(swatch->flags() & ~Qt::ItemIsSelectable);
         table->setItem(row, 1, swatch);
     }
-    keepColumnsInView(table, 2 * fontMetrics().height(), ui->mLocationGroupBox->maximumWidth());
+    const int swatch = 2 * fontMetrics().height();
+    // The stretched swatches' column shrinks no narrower than the width it
+    // was last given: at a swatch's width the table's least width shows
+    // both columns without a scroll bar.
+    table->horizontalHeader()->resizeSection(1, swatch);
+    keepColumnsInView(table, swatch, ui->mLocationGroupBox->maximumWidth());
 }
 
 void ThreadAffinityAdvisorDialog::applyProcessPalettes(const ThreadAffinityExemplar *exemplar)
