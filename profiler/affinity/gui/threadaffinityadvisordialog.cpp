@@ -133,6 +133,11 @@ ThreadAffinityAdvisorDialog::ThreadAffinityAdvisorDialog(const ProfilerData *pro
         title->setWordWrap(true);
     // Text from the profile shows as written, never as markup.
     ui->mTopologyDetailsLabel->setTextFormat(Qt::PlainText);
+    // The details line keeps a line's room whether or not a selection has
+    // written it, so that the topology above it keeps its size.
+    ui->mTopologyDetailsLabel->setText(QStringLiteral(" "));
+    ui->mTopologyDetailsLabel->setMinimumHeight(ui->mTopologyDetailsLabel->sizeHint().height());
+    ui->mTopologyDetailsLabel->clear();
 
     for (QTableWidget *table : {ui->mOmpGlobalEnvVarsTable, ui->mScriptEnvVarsTable,
                                 ui->mOtherEnvVarsTable, ui->mProcessSpecificEnvVarsTable,

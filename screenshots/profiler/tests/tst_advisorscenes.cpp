@@ -98,6 +98,7 @@ private slots:
     void boundThreadsLaidOut();
     void processesTableFitsItsPicture_data();
     void processesTableFitsItsPicture();
+    void overlappingTopologyCroppedAlike();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -609,6 +610,49 @@ void tst_AdvisorScenes::processesTableFitsItsPicture()
              0);
     QVERIFY2(QFile::exists(mDir->filePath(file)), qPrintable(messages.join(QLatin1Char('\n'))));
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
+}
+
+// The overlapping example's topology, plain and with a thread highlighted,
+// taken in the order of a run of every scene with the scenes between
+// them, is cut out of the advisor the same way: the same pane at the same
+// size.
+void tst_AdvisorScenes::overlappingTopologyCroppedAlike()
+{
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const QString plain = QStringLiteral("lum_thread_affinity_example_topology_overlapping.png");
+    const QString highlighted
+            = QStringLiteral("lum_thread_affinity_example_topology_overlapping_highlighted.png");
+    QSize plainView;
+    QSize highlightedView;
+    const auto plainWatch = profilerscenes::untilWritten(plain, [&plainView] {
+        if (auto *view = field<QWidget>("mTopologyView"))
+            plainView = view->size();
+    });
+    const auto highlightedWatch = profilerscenes::untilWritten(highlighted, [&highlightedView] {
+        if (auto *view = field<QWidget>("mTopologyView"))
+            highlightedView = view->size();
+    });
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script,
+                                 QStringLiteral("workedExample_threadAffinityTopologyOverlapping,"
+                                                "workedExample_threadAffinityCommentaryOverlapping,"
+                                                "workedExample_threadAffinityThreadsOverlapping,"
+                                                "workedExample_threadAffinityTopologyOverlappingHighlighted"),
+                                 &messages,
+                                 [&] {
+                                     if (advisor()) {
+                                         plainWatch();
+                                         highlightedWatch();
+                                     }
+                                 }),
+             0);
+    const QImage first(mDir->filePath(plain));
+    const QImage second(mDir->filePath(highlighted));
+    QVERIFY2(!first.isNull() && !second.isNull(), qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(plainView.isValid());
+    QCOMPARE(highlightedView, plainView);
+    QCOMPARE(second.size(), first.size());
 }
 
 SCENE_TEST_MAIN(tst_AdvisorScenes)
