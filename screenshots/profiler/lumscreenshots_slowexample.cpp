@@ -253,9 +253,9 @@ void LUMScreenshots::shootRegionOfTime()
     // gives up its end there rather than the window grow.
     resizeWindow(QSize(readableWindowWidth, 960));
     // The stacks' open rows whole, and their figures, functions and
-    // positions: the window grows where it cuts them. The source lines are not the picture's subject: a long one
-    // gives up its end rather than the window grow wider than the guide's
-    // page shows readably.
+    // positions: the window grows where it cuts them. The source lines are
+    // not the picture's subject: a long one gives up its end rather than
+    // the window grow wider than the guide's page shows readably.
     std::unique_ptr<FittedPicture> fitted;
     if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock(); dock && mainThread) {
         PictureFit fit;
@@ -268,7 +268,8 @@ void LUMScreenshots::shootRegionOfTime()
     // window has its size.
     waitFor(0);
     if (CodeEditor *editor = gui->getActiveCodeEditor())
-        if (CodeEditorBaseWidget *text = editor->getBaseEditor(); text && !lineInView(text, regionLine))
+        if (CodeEditorBaseWidget *text = editor->getBaseEditor();
+            text && !lineInView(text, regionLine))
             text->centerCursor();
     // The picture is of the window, the source without a text cursor.
     clearSourceFocus();

@@ -633,13 +633,13 @@ void tst_AdvisorScenes::overlappingTopologyCroppedAlike()
         if (auto *view = field<QWidget>("mTopologyView"))
             highlightedView = view->size();
     });
+    const QString scenes = QStringLiteral(
+            "workedExample_threadAffinityTopologyOverlapping,"
+            "workedExample_threadAffinityCommentaryOverlapping,"
+            "workedExample_threadAffinityThreadsOverlapping,"
+            "workedExample_threadAffinityTopologyOverlappingHighlighted");
     QStringList messages;
-    QCOMPARE(scenerun::runScenes(script,
-                                 QStringLiteral("workedExample_threadAffinityTopologyOverlapping,"
-                                                "workedExample_threadAffinityCommentaryOverlapping,"
-                                                "workedExample_threadAffinityThreadsOverlapping,"
-                                                "workedExample_threadAffinityTopologyOverlappingHighlighted"),
-                                 &messages,
+    QCOMPARE(scenerun::runScenes(script, scenes, &messages,
                                  [&] {
                                      if (advisor()) {
                                          plainWatch();

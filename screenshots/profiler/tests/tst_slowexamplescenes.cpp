@@ -240,9 +240,10 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
             stacksChosen.clear();
             for (const QModelIndex &row : stacks->selectionModel()->selectedRows())
                 stacksChosen << QStringLiteral("selected ") + row.data().toString();
-            if (stacks->currentIndex().isValid())
+            const QModelIndex current = stacks->currentIndex();
+            if (current.isValid())
                 stacksChosen << QStringLiteral("current ")
-                                        + stacks->currentIndex().siblingAtColumn(0).data().toString();
+                                        + current.siblingAtColumn(0).data().toString();
         }
         rss = gui->metricView()->isMetricVisible(METRIC_RSS);
         floatingPoint = gui->metricView()->isMetricVisible(METRIC_INSTR_FP);
