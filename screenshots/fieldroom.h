@@ -23,6 +23,31 @@ inline void settle(QWidget *window)
         window->grab();
 }
 
+// The width a page list needs to show its entries whole.
+inline int leastPagesWidth(QListWidget *pages)
+{
+    return pages->sizeHintForColumn(0) + 2 * pages->frameWidth() + 4;
+}
+
+// The window's page list, the first side of its splitter, as narrow as its
+// entries let it be, the page beside it taking the room: every picture of
+// one dialog shows its list at one width, whichever page it is of.
+inline void narrowPages(QWidget *window)
+{
+    settle(window);
+    auto *splitter = window->findChild<QSplitter *>();
+    auto *pages = splitter ? qobject_cast<QListWidget *>(splitter->widget(0)) : nullptr;
+    if (!pages || splitter->count() != 2)
+        return;
+    const QList<int> sizes = splitter->sizes();
+    const int least = leastPagesWidth(pages);
+    if (sizes.at(0) <= least)
+        return;
+    pages->setMinimumWidth(least);
+    splitter->setSizes({least, sizes.at(0) + sizes.at(1) - least});
+    settle(window);
+}
+
 // Grows the window until the field shows its whole text, the pages' side
 // of the splitter taking all of the room: the path is what is pictured.
 inline void roomFor(QWidget *window, QLineEdit *field)
@@ -39,7 +64,7 @@ inline void roomFor(QWidget *window, QLineEdit *field)
     auto *pages = splitter ? qobject_cast<QListWidget *>(splitter->widget(0)) : nullptr;
     if (pages && splitter->count() == 2 && field->width() < wanted) {
         const QList<int> sizes = splitter->sizes();
-        const int least = pages->sizeHintForColumn(0) + 2 * pages->frameWidth() + 4;
+        const int least = leastPagesWidth(pages);
         const int freed = qMin(sizes.at(0) - least, wanted - field->width());
         if (freed > 0) {
             pages->setMinimumWidth(sizes.at(0) - freed);

@@ -259,6 +259,30 @@ void highlightThread(ThreadAffinityAdvisorDialog *advisor)
     QCoreApplication::processEvents();
 }
 
+// The topology pane back at the width it had before the location pane
+// beside it widened for the threads it lists: the advisor grows by what the
+// pane lost, so that the topology's pictures, with a thread highlighted or
+// without, cut out the same pane at the same size.
+bool keepTopologyWidth(QWidget *advisor, const QList<int> &before)
+{
+    auto *panes = Screenshots::childField<QSplitter>(advisor, "mHorizontalSplitter");
+    bool grew = false;
+    for (int round = 0; round < 3; ++round) {
+        // The panes as the advisor lays them out for their contents.
+        QCoreApplication::processEvents();
+        const QList<int> sizes = panes->sizes();
+        if (before.size() != 3 || sizes.size() != 3 || sizes.at(1) >= before.at(1))
+            return grew;
+        grew = true;
+        advisor->resize(advisor->width() + before.at(1) - sizes.at(1), advisor->height());
+        QCoreApplication::processEvents();
+        const QList<int> grown = panes->sizes();
+        const int total = grown.at(0) + grown.at(1) + grown.at(2);
+        panes->setSizes({before.at(0), before.at(1), total - before.at(0) - before.at(1)});
+    }
+    return grew;
+}
+
 void layOut(QWidget *advisor, QSize size, const QList<int> &panes, const QList<int> &locations)
 {
     advisor->resize(size);
@@ -339,11 +363,16 @@ void LUMScreenshots::workedExample_threadAffinityTopologyOverlappingHighlighted(
 {
     const StateBack back(this);
     ThreadAffinityAdvisorDialog *advisor = openedAffinityExample(1);
+    const QList<int> panes
+            = Screenshots::childField<QSplitter>(advisor, "mHorizontalSplitter")->sizes();
     selectProcess(advisor);
     QCoreApplication::processEvents();
     highlightThread(advisor);
-    // The highlight zooms the topology: the picture waits until it holds still.
+    // The highlight zooms the topology: the picture waits until it holds
+    // still, and again where the pane is given its width back.
     waitForTopologyLoaded();
+    if (keepTopologyWidth(advisor, panes))
+        waitForTopologyLoaded();
     saveCornerCrop(advisor, "mTopologyTitleLabel", "mTopologyView",
                    QStringLiteral("lum_thread_affinity_example_topology_overlapping_highlighted.png"));
 }

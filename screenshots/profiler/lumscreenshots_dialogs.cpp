@@ -73,6 +73,47 @@ struct LumOptionsDialogOf : MainGUI
     }
 };
 
+// The options dialog with its page list as narrow as its entries let it be,
+// given back its list's width, its size and its split once the picture is
+// taken: the controller keeps the dialog for the next scene.
+class PagesNarrowed
+{
+public:
+    explicit PagesNarrowed(QWidget *dialog)
+        : mDialog(dialog)
+    {
+        // Laid out first, although not shown: the split it is given back is
+        // its own, not the empty one of a dialog never painted.
+        fieldroom::settle(dialog);
+        mSize = dialog->size();
+        mSplitter = dialog->findChild<QSplitter *>();
+        if (mSplitter)
+            mSizes = mSplitter->sizes();
+        mPages = Screenshots::childField<QListWidget>(dialog, "PageChooser");
+        mPagesWidth = mPages->minimumWidth();
+        fieldroom::narrowPages(dialog);
+    }
+    ~PagesNarrowed()
+    {
+        if (mPages)
+            mPages->setMinimumWidth(mPagesWidth);
+        if (mDialog)
+            mDialog->resize(mSize);
+        if (mSplitter)
+            mSplitter->setSizes(mSizes);
+    }
+    PagesNarrowed(const PagesNarrowed &) = delete;
+    PagesNarrowed &operator=(const PagesNarrowed &) = delete;
+
+private:
+    QPointer<QWidget> mDialog;
+    QSize mSize;
+    QPointer<QSplitter> mSplitter;
+    QList<int> mSizes;
+    QPointer<QListWidget> mPages;
+    int mPagesWidth = 0;
+};
+
 // A host name of a cluster node that the live runs and the CPU metric
 // dialog name.
 const QString kMadeUpHost = QStringLiteral("node-42.cluster");
@@ -438,6 +479,7 @@ void LUMScreenshots::customMPIScripts()
             ->insertItem(0, QIcon(QStringLiteral(":/shutdownProgressDialog/tick.xpm")),
                          tr("Automatic (recommended)"));
     Screenshots::childField<QLineEdit>(options, "mpirun")->setText(QStringLiteral("mpiexec"));
+    const PagesNarrowed pages(options);
     takeScreenshot(options, QStringLiteral("lum_custom_mpi_scripts.png"), false, true, QRect(),
                    true);
 }
@@ -454,34 +496,9 @@ void LUMScreenshots::substituteMPICommands()
             ->setText(QStringLiteral("\"([^\"]+)\".*has been submitted"));
     Screenshots::childField<QLineEdit>(options, "cancelCommand")->setText(QStringLiteral("llcancel JOB_ID_TAG"));
     Screenshots::childField<QLineEdit>(options, "displayCommand")->setText(QStringLiteral("llq"));
-    // The page list's width and the dialog's size given back after the
-    // picture: the room the path takes is this picture's alone.
-    struct LayoutBack
-    {
-        QPointer<QWidget> dialog;
-        QSize size;
-        QPointer<QSplitter> splitter;
-        QList<int> sizes;
-        QPointer<QWidget> pages;
-        int pagesWidth;
-        ~LayoutBack()
-        {
-            if (pages)
-                pages->setMinimumWidth(pagesWidth);
-            if (dialog)
-                dialog->resize(size);
-            if (splitter)
-                splitter->setSizes(sizes);
-        }
-    };
-    // Laid out first, although not shown: the split it is given back is its
-    // own, not the empty one of a dialog never painted.
-    fieldroom::settle(options);
-    auto *splitter = options->findChild<QSplitter *>();
-    auto *pages = Screenshots::childField<QListWidget>(options, "PageChooser");
-    const LayoutBack layoutBack {options, options->size(), splitter,
-                                 splitter ? splitter->sizes() : QList<int>(), pages,
-                                 pages->minimumWidth()};
+    // The list narrowed and the room the path takes go back after the
+    // picture.
+    const PagesNarrowed pages(options);
     fieldroom::roomFor(options, Screenshots::childField<QLineEdit>(options, "templateFile"));
     takeScreenshot(options, QStringLiteral("lum_use_substitute_mpi_commands.png"), false, true,
                    QRect(), true);

@@ -31,6 +31,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QScrollBar>
 #include <QStyle>
 
@@ -199,6 +200,10 @@ void LUMScreenshots::shootCudaKernels(bool analysis, const QString &fileName)
     view->expandAll();
     if (analysis)
         view->verticalScrollBar()->setValue(0);
+    // The view makes its hottest row current as it opens: the picture shows
+    // the kernels as they are, no row of them chosen.
+    if (QItemSelectionModel *rows = view->selectionModel())
+        rows->clear();
     dock->raise();
     // Every kernel row and column whole, each column no wider than its
     // texts need, the bounded window larger where it must be and the

@@ -32,11 +32,13 @@
 #include <QDebug>
 #include <QDockWidget>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTabWidget>
@@ -55,6 +57,8 @@
 namespace {
 
 const QString slowSource = QStringLiteral("examples/slow.f90");
+// The line the region of time's source and line panel show.
+constexpr int regionLine = 41;
 
 } // namespace
 
@@ -233,11 +237,20 @@ void LUMScreenshots::shootRegionOfTime()
     // may not have found it yet: the jump and the scroll need its text.
     if (CodeEditor *editor = gui->getActiveCodeEditor(); editor && editor->isMissingLocal())
         waitForFileChanged(examplesPath(), 10000);
-    gui->jumpTo(41);
+    gui->jumpTo(regionLine);
     mMainWindow->setWindowTitle(QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
                                     .arg(toolName(), sc_version()));
     if (mainThread) {
-        mainThread->expandAll();
+        {
+            // Opened whole, without the view's choice of a hottest frame
+            // as each row opens, which would take the source and the line
+            // panel away from the scene's line.
+            const QSignalBlocker quiet(mainThread);
+            mainThread->expandAll();
+        }
+        // No row chosen: the stacks name no line other than the source's.
+        if (QItemSelectionModel *rows = mainThread->selectionModel())
+            rows->clear();
         mainThread->verticalScrollBar()->setValue(mainThread->verticalScrollBar()->minimum());
     }
     if (CodeEditor *editor = gui->getActiveCodeEditor())
@@ -247,11 +260,10 @@ void LUMScreenshots::shootRegionOfTime()
     // summary bar is not the picture's subject: the start of the sampling
     // gives up its end there rather than the window grow.
     resizeWindow(QSize(readableWindowWidth, 960));
-    // The stacks' open rows whole, the selected one among them, and their
-    // figures, functions and positions: the window grows where it cuts
-    // them. The source lines are not the picture's subject: a long one
-    // gives up its end rather than the window grow wider than the guide's
-    // page shows readably.
+    // The stacks' open rows whole, and their figures, functions and
+    // positions: the window grows where it cuts them. The source lines are
+    // not the picture's subject: a long one gives up its end rather than
+    // the window grow wider than the guide's page shows readably.
     std::unique_ptr<FittedPicture> fitted;
     if (FeatureDockWidget *dock = gui->mainThreadOnlyStacksDock(); dock && mainThread) {
         PictureFit fit;
@@ -260,6 +272,13 @@ void LUMScreenshots::shootRegionOfTime()
         fit.endsGiveWay = LUMParallelStackViewModel::SOURCE_LINE_COLUMN;
         fitted = fitPicture(fit);
     }
+    // The scene's line in view, where the scroll left it out once the
+    // window has its size.
+    waitFor(0);
+    if (CodeEditor *editor = gui->getActiveCodeEditor())
+        if (CodeEditorBaseWidget *text = editor->getBaseEditor();
+            text && !lineInView(text, regionLine))
+            text->centerCursor();
     // The picture is of the window, the source without a text cursor.
     clearSourceFocus();
     layOutWholeSource();

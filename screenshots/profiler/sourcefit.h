@@ -22,6 +22,18 @@ inline QTextBlock firstBlockInView(QPlainTextEdit *text)
     return text->cursorForPosition(QPoint(0, 0)).block();
 }
 
+// Whether the line, counted from 1, is among the lines in view.
+inline bool lineInView(QPlainTextEdit *text, int line)
+{
+    const QTextBlock block = text->document()->findBlockByNumber(line - 1);
+    if (!block.isValid() || !block.isVisible())
+        return false;
+    const int last = text->cursorForPosition(QPoint(0, text->viewport()->height() - 1))
+                             .blockNumber();
+    return firstBlockInView(text).blockNumber() <= block.blockNumber()
+            && block.blockNumber() <= last;
+}
+
 // The top of the block in the view's viewport.
 inline int blockTopInView(QPlainTextEdit *text, const QTextBlock &block)
 {

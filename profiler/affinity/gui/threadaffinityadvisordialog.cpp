@@ -133,6 +133,11 @@ ThreadAffinityAdvisorDialog::ThreadAffinityAdvisorDialog(const ProfilerData *pro
         title->setWordWrap(true);
     // Text from the profile shows as written, never as markup.
     ui->mTopologyDetailsLabel->setTextFormat(Qt::PlainText);
+    // The details line keeps a line's room whether or not a selection has
+    // written it, so that the topology above it keeps its size.
+    ui->mTopologyDetailsLabel->setText(QStringLiteral(" "));
+    ui->mTopologyDetailsLabel->setMinimumHeight(ui->mTopologyDetailsLabel->sizeHint().height());
+    ui->mTopologyDetailsLabel->clear();
 
     for (QTableWidget *table : {ui->mOmpGlobalEnvVarsTable, ui->mScriptEnvVarsTable,
                                 ui->mOtherEnvVarsTable, ui->mProcessSpecificEnvVarsTable,
@@ -497,7 +502,12 @@ void ThreadAffinityAdvisorDialog::populateProcesses(const ThreadAffinityExemplar
         swatch->setFlags(swatch->flags() & ~Qt::ItemIsSelectable);
         table->setItem(row, 1, swatch);
     }
-    keepColumnsInView(table, 2 * fontMetrics().height(), ui->mLocationGroupBox->maximumWidth());
+    const int swatch = 2 * fontMetrics().height();
+    // The stretched swatches' column shrinks no narrower than the width it
+    // was last given: at a swatch's width the table's least width shows
+    // both columns without a scroll bar.
+    table->horizontalHeader()->resizeSection(1, swatch);
+    keepColumnsInView(table, swatch, ui->mLocationGroupBox->maximumWidth());
 }
 
 void ThreadAffinityAdvisorDialog::applyProcessPalettes(const ThreadAffinityExemplar *exemplar)

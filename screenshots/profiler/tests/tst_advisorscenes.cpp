@@ -9,6 +9,7 @@
 #include "profilerscenes.h"
 #include "profilerwindow.h"
 #include "screenshots/debugger/tests/scenerun.h"
+#include "screenshots/tests/subjectinpicture.h"
 
 #include "common/widgets/nodetopologyitem.h"
 #include "profiler/affinity/gui/threadaffinityadvisordialog.h"
@@ -95,6 +96,9 @@ private slots:
     void boundTopologyReachesTheThreadsTable();
     void boundThreadsLaidOut_data();
     void boundThreadsLaidOut();
+    void processesTableFitsItsPicture_data();
+    void processesTableFitsItsPicture();
+    void overlappingTopologyCroppedAlike();
 
 private:
     std::unique_ptr<QTemporaryDir> mDir;
@@ -559,6 +563,96 @@ void tst_AdvisorScenes::boundThreadsLaidOut()
     QVERIFY(!selected.isEmpty());
     QVERIFY(selected.first().startsWith(QStringLiteral("Rank 0")));
     QVERIFY(!QImage(mDir->filePath(file)).isNull());
+}
+
+void tst_AdvisorScenes::processesTableFitsItsPicture_data()
+{
+    QTest::addColumn<QString>("scene");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("dialog") << "threadAffinityAdvisorDialog" << "lum_thread_affinity_advisor.png";
+    QTest::newRow("processes and threads") << "threadAffinityAdvisorProcessesThreads"
+                                           << "lum_thread_affinity_advisor_processes_threads.png";
+    QTest::newRow("overlapping threads") << "workedExample_threadAffinityThreadsOverlapping"
+                                         << "lum_thread_affinity_example_threads_overlapping.png";
+    QTest::newRow("bound topology") << "workedExample_threadAffinityTopologyBound"
+                                    << "lum_thread_affinity_example_topology_bound.png";
+}
+
+// The processes on the node are pictured with both columns inside the
+// table, no scroll bar below them.
+void tst_AdvisorScenes::processesTableFitsItsPicture()
+{
+    QFETCH(QString, scene);
+    QFETCH(QString, file);
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    QStringList cut {QStringLiteral("never seen")};
+    QStringList messages;
+    QCOMPARE(runNoting(script, scene, file,
+                       [&cut] {
+                           auto *table = field<QTableWidget>("mProcessesOnNodeTable");
+                           if (!table)
+                               return;
+                           cut = subjectinpicture::cutCellTexts(table);
+                           for (int column = 0; column < table->columnCount(); ++column) {
+                               const int right = table->columnViewportPosition(column)
+                                       + table->columnWidth(column);
+                               if (right > table->viewport()->width())
+                                   cut << QStringLiteral("column %1 ends at %2 of %3")
+                                                  .arg(column)
+                                                  .arg(right)
+                                                  .arg(table->viewport()->width());
+                           }
+                           if (table->horizontalScrollBar()->isVisible())
+                               cut << QStringLiteral("scroll bar below the table");
+                       },
+                       &messages),
+             0);
+    QVERIFY2(QFile::exists(mDir->filePath(file)), qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1String("; "))));
+}
+
+// The overlapping example's topology, plain and with a thread highlighted,
+// taken in the order of a run of every scene with the scenes between
+// them, is cut out of the advisor the same way: the same pane at the same
+// size.
+void tst_AdvisorScenes::overlappingTopologyCroppedAlike()
+{
+    ProfilerWindow window(ProfilerWindow::Started, ProfilerWindow::SharedTree);
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    const QString plain = QStringLiteral("lum_thread_affinity_example_topology_overlapping.png");
+    const QString highlighted
+            = QStringLiteral("lum_thread_affinity_example_topology_overlapping_highlighted.png");
+    QSize plainView;
+    QSize highlightedView;
+    const auto plainWatch = profilerscenes::untilWritten(plain, [&plainView] {
+        if (auto *view = field<QWidget>("mTopologyView"))
+            plainView = view->size();
+    });
+    const auto highlightedWatch = profilerscenes::untilWritten(highlighted, [&highlightedView] {
+        if (auto *view = field<QWidget>("mTopologyView"))
+            highlightedView = view->size();
+    });
+    const QString scenes = QStringLiteral(
+            "workedExample_threadAffinityTopologyOverlapping,"
+            "workedExample_threadAffinityCommentaryOverlapping,"
+            "workedExample_threadAffinityThreadsOverlapping,"
+            "workedExample_threadAffinityTopologyOverlappingHighlighted");
+    QStringList messages;
+    QCOMPARE(scenerun::runScenes(script, scenes, &messages,
+                                 [&] {
+                                     if (advisor()) {
+                                         plainWatch();
+                                         highlightedWatch();
+                                     }
+                                 }),
+             0);
+    const QImage first(mDir->filePath(plain));
+    const QImage second(mDir->filePath(highlighted));
+    QVERIFY2(!first.isNull() && !second.isNull(), qPrintable(messages.join(QLatin1Char('\n'))));
+    QVERIFY(plainView.isValid());
+    QCOMPARE(highlightedView, plainView);
+    QCOMPARE(second.size(), first.size());
 }
 
 SCENE_TEST_MAIN(tst_AdvisorScenes)

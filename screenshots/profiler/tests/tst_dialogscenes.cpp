@@ -141,6 +141,7 @@ private slots:
     void cpuMetricDialogShowsItsTextsWhole();
     void customScriptsTwice();
     void substituteCommandsLeaveTheConfiguration();
+    void optionsPicturesShowOnePageListWidth();
     void runningPageBoundsTheWindow_data();
     void runningPageBoundsTheWindow();
     void runningPageLinesFromRankZero();
@@ -497,6 +498,8 @@ struct OptionsShown
 {
     showntexts::Shown texts;
     bool overrideChecked = false;
+    // How wide the page list is.
+    int pagesWidth = -1;
 };
 
 // Notes what the controller's options dialog shows at each paint until the
@@ -520,6 +523,8 @@ public:
             mShown->texts = showntexts::shownTexts(dialog);
             auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("overrideMpiRunCheckbox"));
             mShown->overrideChecked = box && box->isVisibleTo(dialog) && box->isChecked();
+            auto *pages = dialog->findChild<QWidget *>(QStringLiteral("PageChooser"));
+            mShown->pagesWidth = pages && pages->isVisibleTo(dialog) ? pages->width() : -1;
         }
         return QObject::eventFilter(object, event);
     }
@@ -616,6 +621,34 @@ void tst_DialogScenes::substituteCommandsLeaveTheConfiguration()
     QVERIFY2(picture.width() >= 0.75 * (dialog->width() + 2),
              qPrintable(QStringLiteral("%1 of %2").arg(picture.width()).arg(dialog->width() + 2)));
     QVERIFY(window.config->queueSubmitCommand != QStringLiteral("llsubmit"));
+}
+
+// Both pages of the options dialog, taken one after the other as a run of
+// every scene takes them, show the page list at one width.
+void tst_DialogScenes::optionsPicturesShowOnePageListWidth()
+{
+    ProfilerWindow window;
+    QVERIFY(window.ready());
+    LUMScreenshots script(MainWindow::getWindow(), window.logic.get());
+    OptionsShown system;
+    OptionsShown submission;
+    {
+        const OptionsPainted painted(mWork.filePath(QStringLiteral("lum_custom_mpi_scripts.png")),
+                                     &system);
+        const OptionsPainted paintedToo(
+            mWork.filePath(QStringLiteral("lum_use_substitute_mpi_commands.png")), &submission);
+        QCOMPARE(scenerun::runScenes(script,
+                                     QStringLiteral("customMPIScripts,substituteMPICommands")),
+                 0);
+    }
+    QVERIFY(system.pagesWidth > 0);
+    QCOMPARE(submission.pagesWidth, system.pagesWidth);
+    // Its entries whole in each.
+    for (const OptionsShown *shown : {&system, &submission}) {
+        const QString missing = notShownWhole(
+            shown->texts, {"System", "Job Submission", "Code Viewer", "Appearance"});
+        QVERIFY2(missing.isEmpty(), qPrintable(missing));
+    }
 }
 
 void tst_DialogScenes::runningPageBoundsTheWindow_data()

@@ -325,10 +325,18 @@ void tst_GpuScenes::kernelsViews()
     QStringList shown;
     QStringList positions;
     int scrolled = -1;
+    // The rows that stand out as chosen or current.
+    QStringList chosen {QStringLiteral("never seen")};
     const auto watch = profilerscenes::untilWritten(file, [&] {
         inFront = view->isVisible();
         if (!view->model())
             return;
+        chosen.clear();
+        for (const QModelIndex &index : view->selectionModel()->selectedRows())
+            chosen << QStringLiteral("selected ") + index.data().toString();
+        if (view->currentIndex().isValid())
+            chosen << QStringLiteral("current ")
+                            + view->currentIndex().siblingAtColumn(0).data().toString();
         QModelIndexList rows;
         allRows(view->model(), QModelIndex(), &rows);
         closed.clear();
@@ -373,6 +381,8 @@ void tst_GpuScenes::kernelsViews()
         QVERIFY2(scale >= savedpictures::leastScale, qPrintable(QString::number(scale)));
     // The whole tree open in the picture.
     QVERIFY2(closed.isEmpty(), qPrintable(closed.join(QLatin1Char(','))));
+    // No kernel row chosen: the scenes choose none.
+    QVERIFY2(chosen.isEmpty(), qPrintable(chosen.join(QLatin1String(", "))));
     QVERIFY2(shown.join(QLatin1Char(',')).contains(QStringLiteral("jacobi_step")),
              qPrintable(shown.join(QLatin1Char(','))));
     // Without kernel analysis the kernels have no lines below them.

@@ -196,6 +196,12 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
     // What the source view lacks to show its lines in view whole.
     int sourceWidthMissing = -1;
     int sourceHeightMissing = -1;
+    // The lines the line panel shows, whether the editor's line is among
+    // those in view, and the stacks' rows chosen.
+    int panelFirst = -1;
+    int panelLast = -1;
+    bool editorLineInView = false;
+    QStringList stacksChosen {QStringLiteral("never seen")};
     const auto watch = profilerscenes::untilWritten(file, [&] {
         if (const MetricView *metrics = gui->metricView()) {
             metricLabelsCut.clear();
@@ -224,6 +230,20 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         if (editor) {
             sourceWidthMissing = widthMissingForLinesInView(editor->getBaseEditor());
             sourceHeightMissing = heightMissingForLines(editor->getBaseEditor(), 1);
+            editorLineInView = lineInView(editor->getBaseEditor(), editorLine);
+        }
+        if (const LineInformationWidget *lines = gui->lineInformationWidget()) {
+            panelFirst = lines->panel()->firstLine();
+            panelLast = lines->panel()->lastLine();
+        }
+        if (LUMParallelStackView *stacks = gui->mainThreadStacks()) {
+            stacksChosen.clear();
+            for (const QModelIndex &row : stacks->selectionModel()->selectedRows())
+                stacksChosen << QStringLiteral("selected ") + row.data().toString();
+            const QModelIndex current = stacks->currentIndex();
+            if (current.isValid())
+                stacksChosen << QStringLiteral("current ")
+                                        + current.siblingAtColumn(0).data().toString();
         }
         rss = gui->metricView()->isMetricVisible(METRIC_RSS);
         floatingPoint = gui->metricView()->isMetricVisible(METRIC_INSTR_FP);
@@ -296,8 +316,14 @@ void tst_SlowExampleScenes::scenesWriteTheirPictures()
         QCOMPARE(title, QStringLiteral("/home/user/tavrel/tools/examples/slow.lum - %1 %2")
                                 .arg(ProfilerTool::instance()->getFriendlyName(), sc_version()));
         QVERIFY(!missing);
-        // The stacks' headers, open rows and texts whole, the selected
-        // one among them.
+        // The source, in view, and the line panel at the scene's line, no
+        // row of the stacks naming another.
+        QCOMPARE(editorLine, 41);
+        QVERIFY(editorLineInView);
+        QCOMPARE(panelFirst, 41);
+        QCOMPARE(panelLast, 41);
+        QVERIFY2(stacksChosen.isEmpty(), qPrintable(stacksChosen.join(QLatin1String(", "))));
+        // The stacks' headers, open rows and texts whole.
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 }
