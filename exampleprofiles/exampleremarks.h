@@ -7,8 +7,8 @@
 // multiplication's hot lines before and after its optimisation, and the
 // hello example's standard output and error. The remarks are embedded as a
 // saved profile carries them, keyed by the source's name as the profile's
-// stacks give it. The vectorization example's remarks are those its build
-// command prints, recorded by scripts/record-remarks in
+// stacks give it. The vectorization and OpenMP wave examples' remarks are
+// those their build commands print, recorded by scripts/record-remarks in
 // testing/compilerremarks/, and its runs and the hello example's are read
 // off models of runs of them made on this project's development machine.
 
@@ -167,25 +167,10 @@ inline QList<Remark> vectorizationRemarks(int fixes)
     return recordedRemarks(vectorizationSource(fixes));
 }
 
-// The OpenMP wave example's remarks, on the lines its pictures show.
+// The OpenMP wave example's remarks, as its build command gives them.
 inline QList<Remark> waveOpenMpRemarks()
 {
-    return {
-        {122, RemarkKind::Success, QStringLiteral("'init_line' inlined into 'main'"),
-         {QStringLiteral("inline")}},
-        {125, RemarkKind::Failed,
-         QStringLiteral("loop not vectorized: call instruction cannot be vectorized"),
-         {QStringLiteral("loop-vectorize")},
-         {QStringLiteral("sin")}},
-        {125, RemarkKind::Information, QStringLiteral("hoisting load of 'npoints'"),
-         {QStringLiteral("licm")}},
-        {214, RemarkKind::Success,
-         QStringLiteral("vectorized loop (vectorization width: 4, interleaved count: 2)"),
-         {QStringLiteral("loop-vectorize")}},
-        {216, RemarkKind::Information,
-         QStringLiteral("load of type double eliminated in favour of the stored value"),
-         {QStringLiteral("gvn")}},
-    };
+    return recordedRemarks(QStringLiteral("wave_openmp.c"));
 }
 
 // The "compiler_remarks" element of the remarks, as a saved profile

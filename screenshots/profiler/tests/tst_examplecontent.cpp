@@ -895,7 +895,8 @@ void tst_ExampleContent::profilesNameTheirSources_data()
 }
 
 // The compiler remarks a profile records, by the name of the source they
-// are of: each remark's line, kind and message.
+// are of: each remark's line, kind and message; a source whose remarks the
+// profile carries, none of them, has an empty set.
 static QHash<QString, QSet<QString>> remarksOf(const QString &path)
 {
     QHash<QString, QSet<QString>> remarks;
@@ -903,9 +904,19 @@ static QHash<QString, QSet<QString>> remarksOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return remarks;
     QXmlStreamReader reader(&file);
+    bool inRemarks = false;
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement
-            || reader.name() != QLatin1String("remark"))
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (reader.name() == QLatin1String("compiler_remarks"))
+            inRemarks = token == QXmlStreamReader::StartElement;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (inRemarks && reader.name() == QLatin1String("item")) {
+            remarks[QFileInfo(reader.attributes().value(QLatin1String("debugPath")).toString())
+                            .fileName()];
+            continue;
+        }
+        if (reader.name() != QLatin1String("remark"))
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
         remarks[QFileInfo(attributes.value(QLatin1String("file")).toString()).fileName()].insert(
@@ -1749,12 +1760,15 @@ void tst_ExampleContent::remarksAreWhatTheBuildPrints_data()
         const QString profile = program.profiles.constFirst().path;
         QTest::newRow(qPrintable(profile)) << profile << program.source;
     }
+    QTest::newRow("wave_openmp") << QStringLiteral("lum/frontend/screenshots/wave_openmp.lum")
+                                 << QStringLiteral("examples/wave_openmp.c");
 }
 
-// The compiler remarks a profile of the vectorization example carries are
-// those its source's build command prints, each at its line and column
-// with the kind of its report: what the loops' pictures show is what a
-// user building the source sees.
+// The compiler remarks a profile of the vectorization example or of the
+// OpenMP wave example carries are those its source's build command prints,
+// each at its line and column with the kind of its report, and none where
+// it prints none: what the pictures show is what a user building the
+// source sees.
 void tst_ExampleContent::remarksAreWhatTheBuildPrints()
 {
     QFETCH(QString, profile);
@@ -1772,9 +1786,10 @@ void tst_ExampleContent::remarksAreWhatTheBuildPrints()
                              .arg(remark.line)
                              .arg(int(remark.kind))
                              .arg(remark.message));
-    QVERIFY(!built.isEmpty());
-    const QSet<QString> carried
-            = remarksOfProfile(mWindow->path(profile)).value(QFileInfo(source).fileName());
+    const QHash<QString, QSet<QString>> remarks = remarksOfProfile(mWindow->path(profile));
+    QVERIFY2(remarks.contains(QFileInfo(source).fileName()),
+             qPrintable(profile + QStringLiteral(" carries no remarks of ") + source));
+    const QSet<QString> carried = remarks.value(QFileInfo(source).fileName());
     QStringList differ;
     for (const QString &remark : built - carried)
         differ << QStringLiteral("printed, not carried: ") + remark;
