@@ -53,6 +53,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -385,6 +386,8 @@ private slots:
     void ioMovesItsBlocks();
     void mmultRanksKeepToTheirOwnLines_data();
     void mmultRanksKeepToTheirOwnLines();
+    void mmultLinesAreWhatPerfFound_data();
+    void mmultLinesAreWhatPerfFound();
     void customMetricsRunLastsItsRounds();
     void setUpAndOutputRunOnceAtTheEnds_data();
     void setUpAndOutputRunOnceAtTheEnds();
@@ -2396,6 +2399,140 @@ void tst_ExampleContent::mmultRanksKeepToTheirOwnLines()
     // The sends of A and their receives take a sample or two.
     QVERIFY2(sending > 0 && waiting > 0,
              qPrintable(QStringLiteral("%1 samples on line 105, %2 on line 107").arg(sending).arg(waiting)));
+}
+
+// A recording of scripts/record-machine-code, as the tests read it: its
+// build command, and of each line of the function its classes' counts of
+// the kind ("operations" or "samples").
+struct RecordedCode
+{
+    QString builtWith;
+    QMap<int, QHash<QString, qint64>> lines;
+};
+
+static RecordedCode recordedCode(const QString &name, const QString &function, const QString &kind)
+{
+    RecordedCode code;
+    QFile file(QStringLiteral(STRIX_EXAMPLE_SOURCES "/../machinecode/") + name
+               + QStringLiteral(".txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return code;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("built_with"))
+            code.builtWith = line.section(QLatin1Char(' '), 1);
+        if (words.value(0) != QLatin1String("line") || words.value(3) != function
+            || words.value(4) != kind)
+            continue;
+        for (int k = 5; k + 1 < words.size(); k += 2)
+            code.lines[words.at(1).toInt()][words.at(k)] += words.at(k + 1).toLongLong();
+    }
+    return code;
+}
+
+static qint64 sum(const QHash<QString, qint64> &counts)
+{
+    return std::accumulate(counts.cbegin(), counts.cend(), qint64(0));
+}
+
+void tst_ExampleContent::mmultLinesAreWhatPerfFound_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("recording");
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("analysis") << QStringLiteral("lum/frontend/screenshots/mmult_c_analysis_Ofast.lum")
+                              << QStringLiteral("mmult-unoptimised") << QStringLiteral("-Ofast");
+    QTest::newRow("optimize") << QStringLiteral("lum/frontend/screenshots/mmult_c_optimize_Ofast.lum")
+                              << QStringLiteral("mmult") << QString();
+}
+
+// The lines of the matrix multiplication share its time as perf found
+// them in a run of the build the profile is of, and each line shows the
+// classes of the instructions perf found its samples on: the optimised
+// build spends nearly all of it on the packed multiply-add of line 75.
+void tst_ExampleContent::mmultLinesAreWhatPerfFound()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, recording);
+    QFETCH(QString, dropped);
+    const RecordedCode code = recordedCode(recording, QStringLiteral("mmult"), QStringLiteral("samples"));
+    QVERIFY2(!code.lines.isEmpty(), qPrintable(recording + QStringLiteral(": no samples in mmult")));
+    // The recording is of the source's build, the flag left out before
+    // the optimisation.
+    QFile source(mWindow->path(QStringLiteral("examples/mmult.c")));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch built
+            = QRegularExpression(QStringLiteral("^ \\* Built with:\\s*(.*)$"),
+                                 QRegularExpression::MultilineOption)
+                      .match(QString::fromUtf8(source.readAll()));
+    QVERIFY(built.hasMatch());
+    QStringList words = built.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    words.removeAll(dropped);
+    QCOMPARE(code.builtWith, words.join(QLatin1Char(' ')));
+    // The line panel's names of the classes.
+    const QHash<QString, QString> classOf {
+            {QStringLiteral("Scalar floating-point"), QStringLiteral("instr_scalar_fp")},
+            {QStringLiteral("Vector floating-point"), QStringLiteral("instr_vector_fp")},
+            {QStringLiteral("Scalar integer"), QStringLiteral("instr_scalar_int")},
+            {QStringLiteral("Vector integer"), QStringLiteral("instr_vector_int")},
+            {QStringLiteral("Memory access"), QStringLiteral("instr_mem")},
+            {QStringLiteral("Branch"), QStringLiteral("instr_branch")},
+            {QStringLiteral("Other instructions"), QStringLiteral("instr_other")}};
+    const ProfilerData *data = read(profile);
+    QVERIFY(data);
+    ProfilerDataSelection *selection = select(profile);
+    QVERIFY(selection);
+    QString file;
+    walk(selection->psvModel(), [&](const PSVModelItem *item) {
+        if (item->position().function == QLatin1String("mmult"))
+            file = item->position().file.toString();
+    });
+    QVERIFY(!file.isEmpty());
+    qint64 recorded = 0;
+    for (const QHash<QString, qint64> &counts : code.lines)
+        recorded += sum(counts);
+    LineInformationPanel panel;
+    panel.setProfile(selection);
+    QMap<int, QList<InstructionData>> shown;
+    double hits = 0;
+    for (int line = 66; line <= 82; ++line) {
+        panel.setLines(file, line, line);
+        const QList<InstructionData> rows = panel.instructionsModel()->rows();
+        if (!rows.isEmpty())
+            hits += rows.constFirst().total;
+        shown.insert(line, rows);
+    }
+    QVERIFY(hits > 0);
+    QStringList faults;
+    for (int line = 66; line <= 82; ++line) {
+        const QList<InstructionData> &rows = shown.value(line);
+        const QHash<QString, qint64> counts = code.lines.value(line);
+        const double total = rows.isEmpty() ? 0 : rows.constFirst().total;
+        const double share = total / hits;
+        const double due = double(sum(counts)) / double(recorded);
+        // The samples' spread about the line's share, three times over.
+        const double spread = 3 * std::sqrt(due * (1 - due) / hits) + 1 / hits;
+        if (qAbs(share - due) > spread)
+            faults << QStringLiteral("line %1: %2% of the multiplication's hits, perf found %3%")
+                              .arg(line)
+                              .arg(100 * share)
+                              .arg(100 * due);
+        for (const InstructionData &row : rows) {
+            const double classShare = total > 0 ? row.value / total : 0;
+            QVERIFY2(classOf.contains(row.label), qPrintable(row.label));
+            const double classDue = counts.isEmpty()
+                    ? 0
+                    : double(counts.value(classOf.value(row.label))) / double(sum(counts));
+            if (qAbs(classShare - classDue) > 3 / total + 0.01)
+                faults << QStringLiteral("line %1 %2: %3% of %4 hits, perf found %5%")
+                                  .arg(line)
+                                  .arg(row.label)
+                                  .arg(100 * classShare)
+                                  .arg(total)
+                                  .arg(100 * classDue);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 // The custom metrics' run of the polling program lasts what its default
