@@ -394,6 +394,7 @@ private slots:
     void registerLinesCauseNoCacheRefills_data();
     void registerLinesCauseNoCacheRefills();
     void caliperMetricsHaveUnits();
+    void caliperFloatingPointIsItsLinesInstructions();
     void caliperMemoryHoldsTheArrayFromItsFilling();
     void slowBuildsSpendTheirCallsInMpi_data();
     void slowBuildsSpendTheirCallsInMpi();
@@ -1621,10 +1622,58 @@ void tst_ExampleContent::slowMpiTimeIsTheTimeOfItsCalls()
              qPrintable(QStringLiteral("%1 s in MPI over the samples, %2 s in the calls").arg(total).arg(took)));
 }
 
+// A recording of scripts/record-machine-code, as the tests read it: its
+// build command, and of each line of the function (of any when empty) its
+// classes' counts of the kind ("operations" or "samples").
+struct RecordedCode
+{
+    QString builtWith;
+    QMap<int, QHash<QString, qint64>> lines;
+};
+
+static RecordedCode recordedCode(const QString &name, const QString &function, const QString &kind)
+{
+    RecordedCode code;
+    QFile file(QStringLiteral(STRIX_EXAMPLE_SOURCES "/../machinecode/") + name
+               + QStringLiteral(".txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return code;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("built_with"))
+            code.builtWith = line.section(QLatin1Char(' '), 1);
+        if (words.value(0) != QLatin1String("line")
+            || (!function.isEmpty() && words.value(3) != function) || words.value(4) != kind)
+            continue;
+        for (int k = 5; k + 1 < words.size(); k += 2)
+            code.lines[words.at(1).toInt()][words.at(k)] += words.at(k + 1).toLongLong();
+    }
+    return code;
+}
+
+// The instruction classes by the line panel's names of them.
+static const QHash<QString, QString> &instructionClassOf()
+{
+    static const QHash<QString, QString> classes {
+            {QStringLiteral("Scalar floating-point"), QStringLiteral("instr_scalar_fp")},
+            {QStringLiteral("Vector floating-point"), QStringLiteral("instr_vector_fp")},
+            {QStringLiteral("Scalar integer"), QStringLiteral("instr_scalar_int")},
+            {QStringLiteral("Vector integer"), QStringLiteral("instr_vector_int")},
+            {QStringLiteral("Memory access"), QStringLiteral("instr_mem")},
+            {QStringLiteral("Branch"), QStringLiteral("instr_branch")},
+            {QStringLiteral("Other instructions"), QStringLiteral("instr_other")}};
+    return classes;
+}
+
+static qint64 sum(const QHash<QString, qint64> &counts)
+{
+    return std::accumulate(counts.cbegin(), counts.cend(), qint64(0));
+}
+
 // The Yardstick of the slow example tells its instruction mix: its
 // profile holds the counters a sampler records, so the scalar, vector and
 // memory figures are supported, and they share the time the lines' mixes
-// give, the stride loop's memory accesses the most.
+// give.
 void tst_ExampleContent::slowReportSupportsItsCpuFigures()
 {
     const QString path = mWindow->path(QStringLiteral("examples/slow.lum"));
@@ -1651,23 +1700,42 @@ void tst_ExampleContent::slowReportSupportsItsCpuFigures()
     const double memory = report->getMetricValue(QStringLiteral("cpu.memPercent")).toDouble();
     const QString figures = QStringLiteral("scalar %1%, vector %2%, memory %3%").arg(scalar).arg(vector).arg(memory);
     QVERIFY2(std::isfinite(scalar) && std::isfinite(vector) && std::isfinite(memory), qPrintable(figures));
-    // The stride loop's loads take most of the run, its scaling on vectors
-    // a little.
-    QVERIFY2(memory > scalar && scalar > vector && vector > 0, qPrintable(figures));
+    // The stride loop's line 87 takes most of the run: the figures are
+    // near the mix of its instructions in the build (scalar arithmetic,
+    // floating-point and integer, against memory accesses), its scaling on
+    // vectors a little.
+    const QHash<QString, qint64> stride
+            = recordedCode(QStringLiteral("slow"), QStringLiteral("stride_"), QStringLiteral("operations"))
+                      .lines.value(87);
+    QVERIFY(!stride.isEmpty());
+    const double scalarDue = 100.0
+            * double(stride.value(QStringLiteral("instr_scalar_fp")) + stride.value(QStringLiteral("instr_scalar_int")))
+            / double(sum(stride));
+    const double memoryDue = 100.0 * double(stride.value(QStringLiteral("instr_mem"))) / double(sum(stride));
+    QVERIFY2(qAbs(scalar - scalarDue) <= 10 && qAbs(memory - memoryDue) <= 10 && vector > 0
+                     && vector < scalar,
+             qPrintable(figures + QStringLiteral("; line 87: scalar %1%, memory %2%").arg(scalarDue).arg(memoryDue)));
 }
 
 void tst_ExampleContent::slowLinesShowTheirInstructionMix_data()
 {
     QTest::addColumn<int>("line");
-    QTest::newRow("the fill of line 12") << 12;
-    QTest::newRow("the stride loop of line 87") << 87;
+    QTest::addColumn<QString>("function");
+    QTest::newRow("the fill of line 12") << 12 << QStringLiteral("MAIN__");
+    QTest::newRow("the stride loop of line 87") << 87 << QStringLiteral("stride_");
+    QTest::newRow("the scaling of line 91") << 91 << QStringLiteral("stride_");
 }
 
 // The line panel shows the instruction mix of the slow example's lines,
-// each class its share of the line's time to a sample's hit.
+// each class its share of the line's time to a sample's hit: the share of
+// the line's instructions in its build that are of the class.
 void tst_ExampleContent::slowLinesShowTheirInstructionMix()
 {
     QFETCH(int, line);
+    QFETCH(QString, function);
+    const QHash<QString, qint64> counts
+            = recordedCode(QStringLiteral("slow"), function, QStringLiteral("operations")).lines.value(line);
+    QVERIFY2(!counts.isEmpty(), qPrintable(QStringLiteral("no instructions of line %1").arg(line)));
     const QString profile = QStringLiteral("examples/slow.lum");
     const ProfilerData *data = read(profile);
     QVERIFY(data);
@@ -1684,18 +1752,19 @@ void tst_ExampleContent::slowLinesShowTheirInstructionMix()
     panel.setProfile(selection);
     panel.setLines(file, line, line);
     const QList<InstructionData> rows = panel.instructionsModel()->rows();
-    const QVector<int> mix = ExampleSlow::lineMix(line);
-    QCOMPARE(rows.size(), mix.size());
-    for (int k = 0; k < rows.size(); ++k) {
-        const InstructionData &row = rows.at(k);
+    QCOMPARE(rows.size(), instructionClassOf().size());
+    for (const InstructionData &row : rows) {
         QVERIFY(row.total > 0);
+        QVERIFY2(instructionClassOf().contains(row.label), qPrintable(row.label));
         const double shown = 100 * row.value / row.total;
-        QVERIFY2(qAbs(shown - mix.at(k)) <= 100 / row.total + 1e-9,
-                 qPrintable(QStringLiteral("%1: %2% of %3 hits, the line's mix %4%")
+        const double built = 100.0 * double(counts.value(instructionClassOf().value(row.label)))
+                / double(sum(counts));
+        QVERIFY2(qAbs(shown - built) <= 100 / row.total + 1e-9,
+                 qPrintable(QStringLiteral("%1: %2% of %3 hits, %4% of the line's instructions")
                                     .arg(row.label)
                                     .arg(shown)
                                     .arg(row.total)
-                                    .arg(mix.at(k))));
+                                    .arg(built)));
     }
 }
 
@@ -2401,40 +2470,6 @@ void tst_ExampleContent::mmultRanksKeepToTheirOwnLines()
              qPrintable(QStringLiteral("%1 samples on line 105, %2 on line 107").arg(sending).arg(waiting)));
 }
 
-// A recording of scripts/record-machine-code, as the tests read it: its
-// build command, and of each line of the function its classes' counts of
-// the kind ("operations" or "samples").
-struct RecordedCode
-{
-    QString builtWith;
-    QMap<int, QHash<QString, qint64>> lines;
-};
-
-static RecordedCode recordedCode(const QString &name, const QString &function, const QString &kind)
-{
-    RecordedCode code;
-    QFile file(QStringLiteral(STRIX_EXAMPLE_SOURCES "/../machinecode/") + name
-               + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return code;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.value(0) == QLatin1String("built_with"))
-            code.builtWith = line.section(QLatin1Char(' '), 1);
-        if (words.value(0) != QLatin1String("line") || words.value(3) != function
-            || words.value(4) != kind)
-            continue;
-        for (int k = 5; k + 1 < words.size(); k += 2)
-            code.lines[words.at(1).toInt()][words.at(k)] += words.at(k + 1).toLongLong();
-    }
-    return code;
-}
-
-static qint64 sum(const QHash<QString, qint64> &counts)
-{
-    return std::accumulate(counts.cbegin(), counts.cend(), qint64(0));
-}
-
 void tst_ExampleContent::mmultLinesAreWhatPerfFound_data()
 {
     QTest::addColumn<QString>("profile");
@@ -2469,15 +2504,7 @@ void tst_ExampleContent::mmultLinesAreWhatPerfFound()
     QStringList words = built.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     words.removeAll(dropped);
     QCOMPARE(code.builtWith, words.join(QLatin1Char(' ')));
-    // The line panel's names of the classes.
-    const QHash<QString, QString> classOf {
-            {QStringLiteral("Scalar floating-point"), QStringLiteral("instr_scalar_fp")},
-            {QStringLiteral("Vector floating-point"), QStringLiteral("instr_vector_fp")},
-            {QStringLiteral("Scalar integer"), QStringLiteral("instr_scalar_int")},
-            {QStringLiteral("Vector integer"), QStringLiteral("instr_vector_int")},
-            {QStringLiteral("Memory access"), QStringLiteral("instr_mem")},
-            {QStringLiteral("Branch"), QStringLiteral("instr_branch")},
-            {QStringLiteral("Other instructions"), QStringLiteral("instr_other")}};
+    const QHash<QString, QString> &classOf = instructionClassOf();
     const ProfilerData *data = read(profile);
     QVERIFY(data);
     ProfilerDataSelection *selection = select(profile);
@@ -2533,6 +2560,44 @@ void tst_ExampleContent::mmultLinesAreWhatPerfFound()
         }
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The Caliper example's floating-point share of a sample is that of the
+// lines its ranks ran: of their instructions in the program's build, none
+// in MPI. No sample's share is above the largest of its lines', and the
+// stride loop's line 90 holds the run's most.
+void tst_ExampleContent::caliperFloatingPointIsItsLinesInstructions()
+{
+    const RecordedCode code = recordedCode(QStringLiteral("caliper-slow"), QString(),
+                                           QStringLiteral("operations"));
+    QVERIFY(!code.lines.isEmpty());
+    double most = 0;
+    for (const QHash<QString, qint64> &counts : code.lines)
+        most = qMax(most, 100.0 * double(counts.value(QStringLiteral("instr_scalar_fp"))
+                                         + counts.value(QStringLiteral("instr_vector_fp")))
+                                / double(sum(counts)));
+    const QHash<QString, qint64> stride = code.lines.value(90);
+    QVERIFY(!stride.isEmpty());
+    const double strideShare = 100.0 * double(stride.value(QStringLiteral("instr_scalar_fp"))
+                                              + stride.value(QStringLiteral("instr_vector_fp")))
+            / double(sum(stride));
+    const ProfilerData *data = read(QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"));
+    QVERIFY(data);
+    const QVector<const ScalarMetric *> values = valuesOf(*data, METRIC_INSTR_FP);
+    double peak = 0;
+    for (int s = 0; s < values.size(); ++s) {
+        QVERIFY(values.at(s));
+        const double value = values.at(s)->max().to_double();
+        QVERIFY2(value <= most + 1e-6,
+                 qPrintable(QStringLiteral("sample %1: %2% floating-point, its lines' most %3%")
+                                    .arg(s)
+                                    .arg(value)
+                                    .arg(most)));
+        peak = qMax(peak, value);
+    }
+    // A sample spent in the stride loop is nearly all line 90's.
+    QVERIFY2(peak >= 0.9 * strideShare,
+             qPrintable(QStringLiteral("at most %1%, line 90's %2%").arg(peak).arg(strideShare)));
 }
 
 // The custom metrics' run of the polling program lasts what its default
