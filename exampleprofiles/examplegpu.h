@@ -824,11 +824,109 @@ inline void rocm(ProfileGenerator::Options &options, const std::shared_ptr<const
     };
 }
 
-// The two sources below the root; false when one could not be written.
+// The NCCL program, beside the CUDA one: two ranks that mix collective and
+// point-to-point NCCL calls, every step an all-reduce and then a swap.
+inline const QString ncclSource
+        = QStringLiteral("kivdocs/userguide/screenshot-src/gpu/nccl-basic-p2p-coll-mix.cu");
+
+inline QByteArray ncclText()
+{
+    // The text after the raw literal's first line feed.
+    return QByteArray(R"source(
+// NCCL on two GPUs, one MPI rank each: every step the ranks sum a buffer
+// across both GPUs with ncclAllReduce, then swap halves of another with
+// their peer in one group of ncclSend and ncclRecv, and wait on their
+// stream for both.
+//
+// Built with: nvcc -ccbin mpicxx -O3 -g -lineinfo -o nccl-mix nccl-basic-p2p-coll-mix.cu -lnccl
+// Run with:   mpirun -n 2 ./nccl-mix [steps]
+#include <cstdio>
+#include <cstdlib>
+#include <cuda_runtime.h>
+#include <mpi.h>
+#include <nccl.h>
+
+#define SUMMED (8 << 20)
+#define SWAPPED (4 << 20)
+#define STEPS 200
+
+#define CHECK(call)                                                        \
+    do {                                                                   \
+        int status = int(call);                                            \
+        if (status != 0) {                                                 \
+            fprintf(stderr, "%s:%d: error %d\n", __FILE__, __LINE__,       \
+                    status);                                               \
+            MPI_Abort(MPI_COMM_WORLD, 1);                                  \
+        }                                                                  \
+    } while (0)
+
+// The sum over both GPUs of every entry of the buffer, in place.
+static void allReduce(float *buffer, ncclComm_t comm, cudaStream_t stream)
+{
+    CHECK(ncclAllReduce(buffer, buffer, SUMMED, ncclFloat, ncclSum, comm,
+                        stream));
+}
+
+// The peer's half in place of our own: the send and the receive go in one
+// group, so that neither waits for the other to be posted.
+static void exchange(const float *out, float *in, int peer, ncclComm_t comm,
+                     cudaStream_t stream)
+{
+    CHECK(ncclGroupStart());
+    CHECK(ncclSend(out, SWAPPED, ncclFloat, peer, comm, stream));
+    CHECK(ncclRecv(in, SWAPPED, ncclFloat, peer, comm, stream));
+    CHECK(ncclGroupEnd());
+}
+
+int main(int argc, char **argv)
+{
+    int rank, ranks;
+    MPI_Init(&argc, &argv);
+    MPI_Comm_rank(MPI_COMM_WORLD, &rank);
+    MPI_Comm_size(MPI_COMM_WORLD, &ranks);
+    int steps = argc > 1 ? atoi(argv[1]) : STEPS;
+
+    ncclUniqueId id;
+    if (rank == 0)
+        CHECK(ncclGetUniqueId(&id));
+    MPI_Bcast(&id, sizeof id, MPI_BYTE, 0, MPI_COMM_WORLD);
+    CHECK(cudaSetDevice(rank));
+    ncclComm_t comm;
+    CHECK(ncclCommInitRank(&comm, ranks, id, rank));
+    cudaStream_t stream;
+    CHECK(cudaStreamCreate(&stream));
+
+    float *summed, *out, *in;
+    CHECK(cudaMalloc(&summed, SUMMED * sizeof(float)));
+    CHECK(cudaMalloc(&out, SWAPPED * sizeof(float)));
+    CHECK(cudaMalloc(&in, SWAPPED * sizeof(float)));
+    CHECK(cudaMemset(summed, 0, SUMMED * sizeof(float)));
+    CHECK(cudaMemset(out, 0, SWAPPED * sizeof(float)));
+
+    for (int step = 0; step < steps; ++step) {
+        allReduce(summed, comm, stream);
+        exchange(out, in, (rank + 1) % ranks, comm, stream);
+        CHECK(cudaStreamSynchronize(stream));
+    }
+    if (rank == 0)
+        printf("%d steps\n", steps);
+
+    CHECK(cudaFree(summed));
+    CHECK(cudaFree(out));
+    CHECK(cudaFree(in));
+    CHECK(ncclCommDestroy(comm));
+    MPI_Finalize();
+    return 0;
+}
+)source").mid(1);
+}
+
+// The sources below the root; false when one could not be written.
 inline bool writeSources(const QString &root)
 {
     for (const auto &[path, text] : {std::pair(cudaSource, cudaText()),
-                                     std::pair(rocmSource, rocmText())}) {
+                                     std::pair(rocmSource, rocmText()),
+                                     std::pair(ncclSource, ncclText())}) {
         QFile file(QDir(root).filePath(path));
         if (!QDir().mkpath(QFileInfo(file.fileName()).path()) || !file.open(QIODevice::WriteOnly)
             || file.write(text) != text.size())

@@ -410,16 +410,21 @@ inline Program fire()
             })};
 }
 
-// The run whose metrics time its NCCL operations: no source or recording
-// of its program is shipped.
+// The run whose metrics time its NCCL operations, of the NCCL program
+// shipped beside the CUDA one; no recording: there is no GPU to run it on.
 inline Program nccl()
 {
-    const auto run = [](const Inputs &) {
-        Made made;
-        made.options = ExampleComparison::ncclRun();
+    const QString file = QFileInfo(ExampleGpu::ncclSource).fileName();
+    const auto run = [file](const Inputs &inputs) {
+        const auto model = std::make_shared<const ExampleComparison::NcclRun>(
+                ExampleComparison::ncclRun(file));
+        Made made = sampling(std::make_shared<const ExampleTimeline::Run>(model->host));
+        nameSourceAt(made.options, file, QDir::cleanPath(inputs.sourcePath()));
+        ExampleComparison::addNcclMetrics(made.options, model);
         return made;
     };
-    return {QString(), QString(), QStringLiteral("nccl-mix"), 0,
+    return {QString(), ExampleGpu::ncclSource, QStringLiteral("nccl-mix"),
+            ExampleComparison::ncclRun(file).mainLine,
             {{ExampleComparison::ncclProfile, run}}};
 }
 

@@ -368,6 +368,7 @@ private slots:
     void slowLinesShowTheirInstructionMix();
     void slowMemoryPeaksWhileTheArrayIsFilled();
     void ncclDurationsHaveUnits();
+    void ncclStacksFollowTheProgramsCalls();
     void remarksAreWhatTheBuildPrints_data();
     void remarksAreWhatTheBuildPrints();
     void recordedOutputIsWhatTheProgramPrints_data();
@@ -1821,6 +1822,71 @@ void tst_ExampleContent::ncclDurationsHaveUnits()
                                         .arg(length)));
         }
     }
+}
+
+// The NCCL profile's frames are the calls of the program shipped beside
+// it: each frame below another stands on a line of the source that calls
+// the function the frame below it is in, and the program's NCCL calls are
+// all there.
+void tst_ExampleContent::ncclStacksFollowTheProgramsCalls()
+{
+    QFile source(mWindow->path(ExampleGpu::ncclSource));
+    QVERIFY2(source.open(QIODevice::ReadOnly), qPrintable(source.fileName()));
+    const QStringList lines = QString::fromUtf8(source.readAll()).split(QLatin1Char('\n'));
+    const ProfilerData *data = read(ExampleComparison::ncclProfile);
+    QVERIFY(data);
+    ProfilerDataSelection *selection = select(ExampleComparison::ncclProfile);
+    QVERIFY(selection);
+    const QString name = QFileInfo(ExampleGpu::ncclSource).fileName();
+    QStringList faults;
+    QSet<QString> called;
+    walk(selection->psvModel(), [&](const PSVModelItem *item) {
+        const PSVModelItem *parent = item->parent();
+        if (!parent)
+            return;
+        const Position &at = parent->position();
+        if (QFileInfo(at.file.toString()).fileName() != name)
+            return;
+        const QString function = item->position().function;
+        const QString text = lines.value(at.line - 1);
+        called.insert(function);
+        if (!text.contains(function + QLatin1Char('(')))
+            faults << QStringLiteral("%1 at line %2 (\"%3\") below %4")
+                              .arg(function)
+                              .arg(at.line)
+                              .arg(text.trimmed(), at.function);
+    });
+    faults.sort();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    // The host launches each step's operations and waits for the GPU.
+    QVERIFY2(called.contains(QStringLiteral("cudaStreamSynchronize")),
+             qPrintable(QStringList(called.values()).join(QLatin1Char(' '))));
+    // Both kinds of operation move their buffers over the same link: their
+    // times are as the buffers' sizes the source defines.
+    const auto defined = [&lines](const char *macro) {
+        for (const QString &line : lines) {
+            const QRegularExpressionMatch match
+                    = QRegularExpression(QStringLiteral("^#define %1 \\((\\d+) << (\\d+)\\)$")
+                                                 .arg(QLatin1String(macro)))
+                              .match(line);
+            if (match.hasMatch())
+                return double(match.captured(1).toLongLong() << match.captured(2).toInt());
+        }
+        return 0.0;
+    };
+    double collective = 0;
+    double p2p = 0;
+    for (const ScalarMetric *value : valuesOf(*data, QStringLiteral("nccl_collective_op_duration")))
+        collective += value ? value->max().to_double() : 0;
+    for (const ScalarMetric *value : valuesOf(*data, QStringLiteral("nccl_p2p_op_duration")))
+        p2p += value ? value->max().to_double() : 0;
+    QVERIFY(collective > 0 && p2p > 0 && defined("SWAPPED") > 0);
+    const double due = defined("SUMMED") / defined("SWAPPED");
+    QVERIFY2(qAbs(collective / p2p - due) <= 0.02 * due,
+             qPrintable(QStringLiteral("%1 s collective, %2 s point-to-point, the buffers %3 to 1")
+                                .arg(collective)
+                                .arg(p2p)
+                                .arg(due)));
 }
 
 void tst_ExampleContent::remarksAreWhatTheBuildPrints_data()
