@@ -18,6 +18,7 @@
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/machinecode.h"
 #include "exampleprofiles/recording.h"
 #include "exampleprofiles/profilegenerator.h"
 
@@ -133,20 +134,33 @@ struct LineShare
 {
     int line;
     int perMille;
-    // The per cent of the line's instructions that are floating-point.
-    int floatingPoint;
 };
-constexpr LineShare strideLines[] = {{90, 905, 40}, {89, 45, 0}, {88, 35, 0}, {92, 15, 33}};
+constexpr LineShare strideLines[] = {{90, 905}, {89, 45}, {88, 35}, {92, 15}};
 // The stride loop's time is sampled in this many stretches a step, so that
 // its lines are found in their shares.
 constexpr int stretches = 64;
 
-// The per cent of the instructions that are floating-point in the other
-// phases: init converts, adds and divides once a store; the sums of the
-// exchange add; the writes format; a rank in MPI polls its queues.
-constexpr int initFloatingPoint = 50;
-constexpr int addFloatingPoint = 25;
-constexpr int outputFloatingPoint = 10;
+// The per cent of a line's instructions that are floating-point: of those
+// objdump shows for the line in the program's build, as
+// scripts/record-machine-code recorded them (0 for a line without code).
+inline double floatingPointOfLine(int line)
+{
+    static const QHash<int, double> shares = [] {
+        const ExampleMachineCode::Recording code = ExampleMachineCode::of(QStringLiteral("caliper-slow"));
+        const QStringList classes {QStringLiteral("instr_scalar_fp"), QStringLiteral("instr_vector_fp"),
+                                   QStringLiteral("instr_scalar_int"), QStringLiteral("instr_vector_int"),
+                                   QStringLiteral("instr_mem"), QStringLiteral("instr_branch"),
+                                   QStringLiteral("instr_other")};
+        QHash<int, double> byLine;
+        for (const ExampleMachineCode::Line &entry : code.lines) {
+            const QVector<double> mix = code.mix(entry.line, classes, false);
+            if (!mix.isEmpty())
+                byLine.insert(entry.line, 100 * (mix.at(0) + mix.at(1)));
+        }
+        return byLine;
+    }();
+    return shares.value(line);
+}
 
 inline QString frame(const char *function, int line)
 {
@@ -166,25 +180,13 @@ inline ExampleTimeline::Phase inRegions(ExampleTimeline::Phase phase, const QStr
 }
 
 // The floating-point share of the phase's instructions, by the line it
-// stands on.
-inline int floatingPointOf(const ExampleTimeline::Phase &phase)
+// stands on; none in MPI, whose code is the library's.
+inline double floatingPointOf(const ExampleTimeline::Phase &phase)
 {
     if (phase.call)
         return 0;
     const QString leaf = phase.stack.section(QLatin1Char(';'), -1);
-    const int line = leaf.section(QLatin1Char(':'), -1).toInt();
-    if (leaf.startsWith(QLatin1String("stride@"))) {
-        for (const LineShare &share : strideLines)
-            if (share.line == line)
-                return share.floatingPoint;
-    }
-    if (leaf.startsWith(QLatin1String("init@")))
-        return initFloatingPoint;
-    if (leaf.startsWith(QLatin1String("output@")))
-        return outputFloatingPoint;
-    if (leaf.startsWith(QLatin1String("exchange@")) && line == 73)
-        return addFloatingPoint;
-    return 0;
+    return floatingPointOfLine(leaf.section(QLatin1Char(':'), -1).toInt());
 }
 
 inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
@@ -294,7 +296,7 @@ inline double floatingPointOfSample(const ExampleTimeline::Run &run, int s, int 
         return 0;
     const ExampleTimeline::Thread &thread = run.processes.at(rank).main();
     const double weighted = thread.sumBetween(from, to, [](const ExampleTimeline::Phase &phase) {
-        return double(floatingPointOf(phase)) * double(phase.us);
+        return floatingPointOf(phase) * double(phase.us);
     });
     return weighted / double(to - from);
 }
