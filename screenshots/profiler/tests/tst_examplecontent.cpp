@@ -364,6 +364,8 @@ private slots:
 
     void slowMpiTimeIsTheTimeOfItsCalls();
     void slowReportSupportsItsCpuFigures();
+    void reportCountsComputeThreadsPerCore_data();
+    void reportCountsComputeThreadsPerCore();
     void slowLinesShowTheirInstructionMix_data();
     void slowLinesShowTheirInstructionMix();
     void slowMemoryPeaksWhileTheArrayIsFilled();
@@ -420,6 +422,9 @@ private:
     };
 
     bool load(const QString &profile, const QString &baseline = QString());
+    // The Yardstick of the profile below the tree, loaded in the window,
+    // once the window has made it; null when it did not.
+    yardstick *loadedReport(const QString &profile);
     // The profile below the tree as its file holds it; null when it could
     // not be read.
     const ProfilerData *read(const QString &relative);
@@ -500,6 +505,20 @@ bool tst_ExampleContent::load(const QString &profile, const QString &baseline)
         }
     }
     return shown;
+}
+
+yardstick *tst_ExampleContent::loadedReport(const QString &profile)
+{
+    if (!load(mWindow->path(profile)))
+        return nullptr;
+    ProfilerDataSelection *selection = mWindow->logic->profilerDataSelection();
+    const bool made = QTest::qWaitFor(
+            [selection] {
+                return selection && !selection->isBuilding() && selection->hasBackgroundProcessingFinished()
+                        && !selection->isYardstickPending() && selection->yardstick();
+            },
+            60000);
+    return made ? selection->yardstick() : nullptr;
 }
 
 const ProfilerData *tst_ExampleContent::read(const QString &relative)
@@ -1703,14 +1722,8 @@ static qint64 sum(const QHash<QString, qint64> &counts)
 // give.
 void tst_ExampleContent::slowReportSupportsItsCpuFigures()
 {
-    const QString path = mWindow->path(QStringLiteral("examples/slow.lum"));
-    QVERIFY(load(path));
-    ProfilerDataSelection *selection = mWindow->logic->profilerDataSelection();
-    QTRY_VERIFY_WITH_TIMEOUT(selection && !selection->isBuilding()
-                                     && selection->hasBackgroundProcessingFinished()
-                                     && !selection->isYardstickPending() && selection->yardstick(),
-                             60000);
-    yardstick *report = selection->yardstick();
+    yardstick *report = loadedReport(QStringLiteral("examples/slow.lum"));
+    QVERIFY(report);
     QByteArray text;
     QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
     for (const char *figure : {"Scalar numeric ops:", "Vector numeric ops:", "Memory accesses:"}) {
@@ -1742,6 +1755,59 @@ void tst_ExampleContent::slowReportSupportsItsCpuFigures()
     QVERIFY2(qAbs(scalar - scalarDue) <= 10 && qAbs(memory - memoryDue) <= 10 && vector > 0
                      && vector < scalar,
              qPrintable(figures + QStringLiteral("; line 87: scalar %1%, memory %2%").arg(scalarDue).arg(memoryDue)));
+}
+
+void tst_ExampleContent::reportCountsComputeThreadsPerCore_data()
+{
+    QTest::addColumn<QString>("profile");
+    // MPI ranks beside their library's progress threads, and ranks with an
+    // OpenMP thread each.
+    QTest::newRow("slow") << "examples/slow.lum";
+    QTest::newRow("wave_openmp") << "lum/frontend/screenshots/wave_openmp.lum";
+}
+
+// The Yardstick's "Compute threads per used logical core" counts the
+// threads that compute: on each node, the threads other than monitor
+// threads allowed on each logical core any of them may use, averaged over
+// those cores and then over the nodes the advisor data holds.
+void tst_ExampleContent::reportCountsComputeThreadsPerCore()
+{
+    QFETCH(QString, profile);
+    const ProfilerData *data = read(profile);
+    QVERIFY(data);
+    QVERIFY(data->hasThreadAffinityData());
+    const QMap<TAA::Phase, ThreadAffinitySnapshot> &snapshots = data->threadAffinityData().snapshots();
+    QVERIFY(!snapshots.isEmpty());
+    double weighted = 0;
+    int nodes = 0;
+    for (const ThreadAffinityExemplar &node : snapshots.last().exemplars()) {
+        QMap<int, int> threadsOnCore;
+        for (const ThreadAffinityProcessData &process : node.processes())
+            for (const ThreadAffinityThreadData &thread : process.threadData()) {
+                if (thread.threadType() == TAA::MpiMonitorThread
+                    || thread.threadType() == TAA::GpuMonitorThread)
+                    continue;
+                for (int pu = 0; pu < AffinityMask::Bits; ++pu)
+                    if (thread.affinityMask().testBit(pu))
+                        ++threadsOnCore[pu];
+            }
+        QVERIFY(!threadsOnCore.isEmpty());
+        const int threads = std::accumulate(threadsOnCore.cbegin(), threadsOnCore.cend(), 0);
+        const int weight = node.numSimilarNodes() + 1;
+        weighted += weight * double(threads) / double(threadsOnCore.size());
+        nodes += weight;
+    }
+    const double due = weighted / nodes;
+
+    yardstick *report = loadedReport(profile);
+    QVERIFY(report);
+    QByteArray text;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
+    const QRegularExpressionMatch line
+            = QRegularExpression(QStringLiteral("Compute threads per used logical core: +([^ \n]*)"))
+                      .match(QString::fromUtf8(text));
+    QVERIFY2(line.hasMatch(), text.constData());
+    QCOMPARE(line.captured(1), QString::number(due, 'f', 2));
 }
 
 void tst_ExampleContent::slowLinesShowTheirInstructionMix_data()
