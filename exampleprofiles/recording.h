@@ -7,7 +7,9 @@
 // MPI rank's calls among them. The one reader of them, for the models that
 // take their lengths from them and the tests that hold the models to them.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -348,6 +350,15 @@ inline std::optional<Recording> parse(const QString &name, const QString &text, 
 inline QString directory()
 {
     return QStringLiteral(STRIX_EXAMPLE_RUNS);
+}
+
+// The names of the recordings there are, in order ("ring" for ring.txt).
+inline QStringList names()
+{
+    QStringList found;
+    for (const QString &file : QDir(directory()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        found << QFileInfo(file).completeBaseName();
+    return found;
 }
 
 // The recording of that name ("ring" for ring.txt); nothing, and why, when

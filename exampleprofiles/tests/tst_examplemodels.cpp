@@ -213,11 +213,10 @@ private slots:
 void tst_ExampleModels::modelsAreTheirRecordedRuns_data()
 {
     QTest::addColumn<QString>("recording");
-    const QDir runs(ExampleRecording::directory());
-    const QStringList names = runs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    const QStringList names = ExampleRecording::names();
     QVERIFY(!names.isEmpty());
     for (const QString &name : names)
-        QTest::newRow(qPrintable(name)) << QFileInfo(name).completeBaseName();
+        QTest::newRow(qPrintable(name + QStringLiteral(".txt"))) << name;
 }
 
 void tst_ExampleModels::modelsAreTheirRecordedRuns()
