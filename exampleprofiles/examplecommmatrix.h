@@ -33,6 +33,15 @@ namespace ExampleCommMatrix {
 // dialog's legend names every one at the size the guide pictures it.
 constexpr int buckets = 10;
 
+// A run of that many ranks whose sampler records the communication matrix.
+inline ExampleTimeline::Run runRecordingMatrices(int ranks)
+{
+    ExampleTimeline::Run run(ranks);
+    run.recordsMatrix = true;
+    run.matrixBuckets = buckets;
+    return run;
+}
+
 // The fire program's tiles lie on a 4 x 4 grid, a rank's partners the
 // tiles beside it in its row and above and below it.
 inline bool fireNeighbours(int a, int b)
@@ -75,17 +84,14 @@ inline ExampleTimeline::Run ringRun(const ExampleRecording::Recording &recording
     const ExampleRecording::Calls first = measured.ranks.value(0).calls.value(QStringLiteral("MPI_Send"));
     const qint64 laps = qint64(first.calls);
     const quint64 tokenBytes = laps ? first.bytesSent / quint64(laps) : 0;
-    const qint64 initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
-    const qint64 finalizeUs
-            = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    const qint64 initUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Init"));
+    const qint64 finalizeUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Finalize"));
     const qint64 lapUs = laps ? (microseconds(ExampleRecording::meanWallSeconds(measured)) - initUs
                                  - finalizeUs) / laps
                               : 0;
     const QString f = QStringLiteral("main@ring.c:%1");
     const QString inPass = f.arg(24) + QStringLiteral(";pass@ring.c:%1");
-    Run run(ranks);
-    run.recordsMatrix = true;
-    run.matrixBuckets = ExampleCommMatrix::buckets;
+    Run run = runRecordingMatrices(ranks);
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
         const ExampleRecording::Process &figures = measured.ranks.value(rank);
@@ -111,12 +117,7 @@ inline ExampleTimeline::Run ringRun(const ExampleRecording::Recording &recording
                                qMax<qint64>(0, lapStart + lapUs - thread.length()), receive));
         }
     }
-    qint64 end = 0;
-    for (const Process &process : qAsConst(run.processes))
-        end = qMax(end, process.main().length());
-    for (Process &process : run.processes)
-        process.main().padTo(end + finalizeUs, mpi(f.arg(27) + QStringLiteral(";MPI_Finalize"), 0,
-                                                   {QStringLiteral("MPI_Finalize")}));
+    finalizeTogether(run, finalizeUs, f.arg(27) + QStringLiteral(";MPI_Finalize"));
     run.samples = 100;
     return run;
 }
@@ -138,14 +139,11 @@ inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
     using ExampleRecording::microseconds;
     const ExampleRecording::Command &measured = recording.run();
     const int ranks = int(measured.ranks.size());
-    const qint64 initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
-    const qint64 finalizeUs
-            = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    const qint64 initUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Init"));
+    const qint64 finalizeUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Finalize"));
     const QString f = QStringLiteral("main@p2p.c:%1");
     const QString inExchange = f.arg(27) + QStringLiteral(";exchange@p2p.c:%1");
-    Run run(ranks);
-    run.recordsMatrix = true;
-    run.matrixBuckets = ExampleCommMatrix::buckets;
+    Run run = runRecordingMatrices(ranks);
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
         const ExampleRecording::Process &figures = measured.ranks.value(rank);
@@ -193,13 +191,7 @@ inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
                            shareOf(waitsUs, rounds, round), {QStringLiteral("MPI_Waitall")}));
         }
     }
-    // MPI_Finalize ends together on every rank, once the last has come.
-    qint64 last = 0;
-    for (const Process &process : qAsConst(run.processes))
-        last = qMax(last, process.main().length());
-    for (Process &process : run.processes)
-        process.main().padTo(last + finalizeUs, mpi(f.arg(32) + QStringLiteral(";MPI_Finalize"), 0,
-                                                    {QStringLiteral("MPI_Finalize")}));
+    finalizeTogether(run, finalizeUs, f.arg(32) + QStringLiteral(";MPI_Finalize"));
     run.samples = 100;
     return run;
 }
@@ -341,14 +333,12 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
     const int steps = int(measured.ranks.value(0).calls.value(QStringLiteral("MPI_Sendrecv")).calls);
     const QList<QPair<int, double>> spreadLines = Fire::spreadLines(measured);
     const Fire::Sampled sampled = Fire::sampled(measured);
-    Run run(Fire::ranks);
-    run.recordsMatrix = true;
-    run.matrixBuckets = ExampleCommMatrix::buckets;
+    Run run = runRecordingMatrices(Fire::ranks);
     // Enough samples that each of the twelve stages, a few thousandths of
     // the run each, is sampled on some rank.
     run.samples = 1000;
     const auto mean = [&measured](const char *function) {
-        return microseconds(ExampleRecording::meanSeconds(measured, QLatin1String(function)));
+        return ExampleRecording::meanMicroseconds(measured, QLatin1String(function));
     };
     // Each call of a rank's calls the same length.
     const auto each = [](qint64 total, qint64 calls) { return calls ? (total + calls / 2) / calls : 0; };
@@ -538,15 +528,7 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         // Every rank puts its three totals in, the root gets them back.
         thread.add(mpi(finish.arg(253) + QStringLiteral(";MPI_Reduce"), reduceUs, moving("MPI_Reduce")));
     }
-    // MPI_Finalize ends together on every rank, once the last has come.
-    qint64 last = 0;
-    for (const Process &process : qAsConst(run.processes))
-        last = qMax(last, process.main().length());
-    const qint64 finalizeUs = mean("MPI_Finalize");
-    for (Process &process : run.processes)
-        process.main().padTo(last + finalizeUs,
-                             mpi(f.arg(63) + QStringLiteral(";finish@fire.c:262;MPI_Finalize"), 0,
-                                 {QStringLiteral("MPI_Finalize")}));
+    finalizeTogether(run, mean("MPI_Finalize"), f.arg(63) + QStringLiteral(";finish@fire.c:262;MPI_Finalize"));
     return run;
 }
 

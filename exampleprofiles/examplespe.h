@@ -15,6 +15,7 @@
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/positionmetrictable.h"
+#include "exampleprofiles/examplestride.h"
 #include "exampleprofiles/exampletimeline.h"
 #include "exampleprofiles/recording.h"
 #include "exampleprofiles/profilegenerator.h"
@@ -26,7 +27,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <tuple>
 
@@ -110,68 +110,20 @@ constexpr qint64 mpiBytes = 12000000;
 // Sampled about every 20 ms.
 constexpr int samples = 101;
 
-// The per mille of the stride loop each of its lines takes: the load of
-// a(i) waits for memory, and the loop's and the bin's integer work is done
-// meanwhile.
-struct LineShare
-{
-    int line;
-    int perMille;
-};
-constexpr LineShare strideLines[] = {{114, 905}, {112, 45}, {111, 35}, {116, 15}};
-constexpr int stretches = 64;
+// The stride loop's lines in the source.
+constexpr ExampleStride::Lines strideLines {111, 112, slowHotLine, 116};
 constexpr qint64 n = 16000000;
 
-// What the model takes of the recording.
-struct Figures
-{
-    int ranks = 0;
-    int steps = 0;
-    qint64 mpiInitUs = 0;
-    qint64 finalizeUs = 0;
-    QVector<qint64> sendsUs, receivesUs, allreducesUs, rankUs, sizeUs;
-    // A whole step, the same on both ranks (they trade their sums each
-    // step): what the ranks' mean run leaves between the start and the
-    // end. A rank's stride loop takes what its calls leave of it, its
-    // receive what its stride loop and its other calls leave.
-    qint64 stepUs = 0;
-    qint64 filledBytes = 0;
-
-    qint64 exchangeUs(int rank) const
-    {
-        return steps ? (sendsUs.at(rank) + receivesUs.at(rank) + allreducesUs.at(rank)) / steps
-                        + copiesPerStep * copyUs
-                     : 0;
-    }
-    qint64 strideUs(int rank) const { return stepUs - exchangeUs(rank); }
-};
+// What the model takes of the recording: the ranks sum once a step.
+using Figures = ExampleStride::Figures;
 
 inline Figures figuresOf(const ExampleRecording::Recording &recording)
 {
-    using ExampleRecording::microseconds;
     const ExampleRecording::Command &measured = recording.run();
-    Figures figures;
-    figures.ranks = int(measured.ranks.size());
-    figures.mpiInitUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
-    figures.finalizeUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
-    qint64 peakKb = 0;
-    qint64 quickUs = 0;
-    for (const ExampleRecording::Process &rank : measured.ranks) {
-        figures.steps = int(rank.calls.value(QStringLiteral("MPI_Allreduce")).calls);
-        figures.sendsUs << microseconds(rank.calls.value(QStringLiteral("MPI_Send")).seconds);
-        figures.allreducesUs << microseconds(rank.calls.value(QStringLiteral("MPI_Allreduce")).seconds);
-        figures.receivesUs << microseconds(rank.calls.value(QStringLiteral("MPI_Recv")).seconds);
-        figures.rankUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_rank")).seconds);
-        figures.sizeUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_size")).seconds);
-        quickUs += figures.rankUs.last() + figures.sizeUs.last();
-        peakKb = qMax(peakKb, rank.peakRssKb);
-    }
-    if (figures.ranks && figures.steps)
-        figures.stepUs = (microseconds(ExampleRecording::meanWallSeconds(measured)) - figures.mpiInitUs
-                          - quickUs / figures.ranks - initUs - deallocateUs - figures.finalizeUs)
-                / figures.steps;
-    figures.filledBytes = peakKb * 1024;
-    return figures;
+    const int steps = measured.ranks.isEmpty()
+            ? 0
+            : int(measured.ranks.last().calls.value(QStringLiteral("MPI_Allreduce")).calls);
+    return ExampleStride::figuresOf(measured, steps, initUs + deallocateUs, copiesPerStep * copyUs);
 }
 } // namespace Slow
 
@@ -231,27 +183,16 @@ inline ExampleTimeline::Run slowRun(const ExampleRecording::Recording &recording
             const qint64 stepStart = thread.length();
             if (rank == 0 && step % 10 == 0)
                 thread.add(compute(slowStack({slowFrame("slow", 25)}), printUs));
-            // Each line its share of the stride, the last what the others
-            // leave, shared out over the stretches.
-            for (int stretch = 0; stretch < stretches; ++stretch) {
-                qint64 given = 0;
-                for (const LineShare &share : strideLines) {
-                    const qint64 lineUs = &share == &strideLines[std::size(strideLines) - 1]
-                            ? figures.strideUs(rank) - given
-                            : figures.strideUs(rank) * share.perMille / 1000;
-                    given += lineUs;
-                    thread.add(compute(slowStack({slowFrame("slow", 30),
-                                                  slowFrame("stride", share.line)}),
-                                       ExampleTimeline::shareOf(lineUs, stretches, stretch)));
-                }
-            }
+            ExampleStride::addStride(thread, figures.strideUs(rank), strideLines, [](int line, qint64 us) {
+                return compute(slowStack({slowFrame("slow", 30), slowFrame("stride", line)}), us);
+            });
             thread.add(compute(slowStack({slowFrame("slow", 31)}), copyUs));
             thread.add(compute(inExchange(69), copyUs));
             thread.add(compute(inExchange(70), copyUs));
             // One round between two ranks: rank 0 sends first, rank 1
             // receives first; the receive waits out the rest of the step.
             const qint64 sendUs = ExampleTimeline::shareOf(figures.sendsUs.at(rank), steps, step - 1);
-            const qint64 allreduceUs = ExampleTimeline::shareOf(figures.allreducesUs.at(rank), steps, step - 1);
+            const qint64 allreduceUs = ExampleTimeline::shareOf(figures.sumsUs.at(rank), steps, step - 1);
             const Phase sending = mpi(inExchange(rank % 2 == 0 ? 72 : 78) + QStringLiteral(";MPI_Send"),
                                       sendUs, send);
             const qint64 wait = qMax<qint64>(0, stepStart + figures.stepUs - thread.length() - sendUs
@@ -272,13 +213,7 @@ inline ExampleTimeline::Run slowRun(const ExampleRecording::Recording &recording
         freeing.memoryBytes = mpiBytes;
         thread.add(freeing);
     }
-    qint64 last = 0;
-    for (const Process &process : qAsConst(result.processes))
-        last = qMax(last, process.main().length());
-    for (Process &process : result.processes)
-        process.main().padTo(last + figures.finalizeUs,
-                             mpi(slowStack({slowFrame("slow", 41), QStringLiteral("MPI_Finalize")}),
-                                 0, {QStringLiteral("MPI_Finalize")}));
+    finalizeTogether(result, figures.finalizeUs, slowStack({slowFrame("slow", 41), QStringLiteral("MPI_Finalize")}));
     // Each rank's calls of a function as long in all as the recorded
     // rank's, the receives' waits shaped as the steps give them.
     ExampleTimeline::keepRecordedTotals(result, recording.run());
@@ -307,7 +242,8 @@ inline ExampleTimeline::Run slowRun(const ExampleRecording::Recording &recording
 inline QMap<Code, Events> slowEvents(const Slow::Figures &figures)
 {
     using namespace Slow;
-    const double strideLoadUs = double(figures.strideUs(0) + figures.strideUs(1)) / 2 * 905 / 1000;
+    const double strideLoadUs
+            = double(figures.strideUs(0) + figures.strideUs(1)) / 2 * ExampleStride::loadPerMille / 1000;
     const double initStoreUs = double(initUs) * 9 / 10;
     const auto at = [](const char *function, int line) {
         return Code {QLatin1String(function), line, QString()};

@@ -178,6 +178,12 @@ inline double meanSeconds(const Command &command, const QString &function)
     return ranks ? sum / ranks : 0;
 }
 
+// The same in whole microseconds.
+inline qint64 meanMicroseconds(const Command &command, const QString &function)
+{
+    return microseconds(meanSeconds(command, function));
+}
+
 // The mean over the ranks of their time from MPI_Init's entry to
 // MPI_Finalize's return.
 inline double meanWallSeconds(const Command &command)

@@ -11,6 +11,8 @@
 #include "exampleprofiles/recording.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QMap>
 #include <QtTest>
@@ -86,6 +88,37 @@ const ExampleProfiles::Program *programOf(const QList<ExampleProfiles::Program> 
         if (program.recording == recording)
             return &program;
     return nullptr;
+}
+
+// A recorded program as a rule reads it: its recording, the writer's
+// program that models it, and the text of its source.
+struct RecordedProgram
+{
+    std::optional<ExampleRecording::Recording> recording;
+    QList<ExampleProfiles::Program> programs;
+    const ExampleProfiles::Program *program = nullptr;
+    QString sourceName;
+    QString source;
+};
+
+// Reads the recording of that name and its program; why not, or empty
+// when all was read.
+QString readProgram(const QString &name, RecordedProgram *read)
+{
+    QString error;
+    read->recording = ExampleRecording::read(name, &error);
+    if (!read->recording)
+        return error;
+    read->programs = ExampleProfiles::programs();
+    read->program = programOf(read->programs, name);
+    if (!read->program || !read->program->model)
+        return name + QStringLiteral(": no example program models it");
+    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(read->program->source));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return file.fileName() + QStringLiteral(": ") + file.errorString();
+    read->sourceName = QFileInfo(file.fileName()).fileName();
+    read->source = QString::fromUtf8(file.readAll());
+    return QString();
 }
 
 // What of an MPI run's model is not the run its command of the recording
@@ -302,16 +335,11 @@ void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany()
 // hands it by name.
 void tst_ExampleModels::pythonStacksCallThroughTheScript()
 {
-    QString error;
-    const std::optional<ExampleRecording::Recording> measured
-            = ExampleRecording::read(QStringLiteral("python-profiling"), &error);
-    QVERIFY2(measured, qPrintable(error));
-    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
-    const ExampleProfiles::Program *program = programOf(programs, QStringLiteral("python-profiling"));
-    QVERIFY(program && program->model);
-    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(program->source));
-    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    RecordedProgram read;
+    const QString error = readProgram(QStringLiteral("python-profiling"), &read);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const ExampleProfiles::Program *program = read.program;
+    const QStringList lines = read.source.split(QLatin1Char('\n'));
     // The function each line lies in, as its top-level "def" opens it.
     QStringList functionOf;
     QString current = QStringLiteral("main");
@@ -322,9 +350,9 @@ void tst_ExampleModels::pythonStacksCallThroughTheScript()
             current = QStringLiteral("main");
         functionOf << current;
     }
-    const QString script = QFileInfo(file.fileName()).fileName();
+    const QString script = read.sourceName;
     QSet<QString> stacks;
-    for (const ExampleTimeline::Run &run : program->model(*measured))
+    for (const ExampleTimeline::Run &run : program->model(*read.recording))
         for (const ExampleTimeline::Phase &phase : run.processes.first().main().phases())
             stacks.insert(phase.stack);
     QVERIFY(!stacks.isEmpty());
@@ -367,16 +395,11 @@ void tst_ExampleModels::pythonStacksCallThroughTheScript()
 // what they wrote and a hundredth of it; the other ranks write no file.
 void tst_ExampleModels::caliperRootWritesItsOutput()
 {
-    QString error;
-    const std::optional<ExampleRecording::Recording> measured
-            = ExampleRecording::read(QStringLiteral("caliper-slow"), &error);
-    QVERIFY2(measured, qPrintable(error));
-    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
-    const ExampleProfiles::Program *program = programOf(programs, QStringLiteral("caliper-slow"));
-    QVERIFY(program && program->model);
-    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(program->source));
-    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
-    const QString source = QString::fromUtf8(file.readAll());
+    RecordedProgram read;
+    const QString error = readProgram(QStringLiteral("caliper-slow"), &read);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const std::optional<ExampleRecording::Recording> &measured = read.recording;
+    const QString &source = read.source;
     QVERIFY(source.contains(QLatin1String("file='slow.out'")));
     QVERIFY(source.contains(QLatin1String("write(unit, '(i4, es24.15)') bin, total(bin)")));
     const qint64 fileBytes = 1024 * (4 + 24 + 1);
@@ -392,7 +415,7 @@ void tst_ExampleModels::caliperRootWritesItsOutput()
     const qint64 beyond = qint64(command.ranks.value(0).writeBytes) - qint64(least);
     QVERIFY2(qAbs(beyond - fileBytes) <= qint64(most - least) + fileBytes / 100,
              qPrintable(QStringLiteral("rank 0 wrote %1 B beyond the others, the file is %2 B").arg(beyond).arg(fileBytes)));
-    const QList<ExampleTimeline::Run> runs = program->model(*measured);
+    const QList<ExampleTimeline::Run> runs = read.program->model(*measured);
     QCOMPARE(runs.size(), 1);
     for (int rank = 0; rank < runs.first().ranks(); ++rank) {
         qint64 written = 0;
