@@ -23,6 +23,7 @@
 #include <QString>
 #include <QVector>
 
+#include <climits>
 #include <iterator>
 #include <utility>
 #include <memory>
@@ -272,18 +273,8 @@ constexpr qint64 calls(int steps, int every)
 // line 108, the assignment, alone where the command was not sampled.
 inline QList<QPair<int, double>> spreadLines(const ExampleRecording::Command &command)
 {
-    const QMap<int, quint64> samples = command.samplesOf(QStringLiteral("fire.c"), QStringLiteral("spread"));
-    quint64 all = 0;
-    for (const quint64 count : samples)
-        all += count;
-    quint64 shown = 0;
-    for (const quint64 count : samples)
-        if (double(count) >= shownLineShare * double(all))
-            shown += count;
-    QList<QPair<int, double>> lines;
-    for (auto it = samples.constBegin(); it != samples.constEnd(); ++it)
-        if (shown && double(it.value()) >= shownLineShare * double(all))
-            lines << qMakePair(it.key(), double(it.value()) / double(shown));
+    QList<QPair<int, double>> lines = command.lineShares(
+            QStringLiteral("fire.c"), {QStringLiteral("spread")}, 1, INT_MAX, shownLineShare);
     if (lines.isEmpty())
         lines << qMakePair(108, 1.0);
     return lines;

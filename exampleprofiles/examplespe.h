@@ -283,16 +283,25 @@ inline qint64 multiplyUs(const ExampleRecording::Recording &recording)
 // Sampled about every 20 ms.
 constexpr int samples = 84;
 constexpr qint64 n = 1024;
-// The per mille of the product each line of its loops takes: the load of
-// b down a column waits for memory, the loop's own work is done meanwhile,
-// and C is stored once a dot product.
-struct LineShare
-{
-    int line;
-    int perMille;
-};
-constexpr LineShare multiplyLines[] = {{42, 950}, {41, 40}, {43, 10}};
 constexpr int stretches = 32;
+// multiply()'s body in the source, and the statement of its inner loop.
+constexpr int multiplyFirstLine = 37;
+constexpr int multiplyLastLine = 45;
+constexpr int innerLine = 42;
+
+// The lines of the product as perf sampled the run's build, each with its
+// share of the samples (the build inlines multiply() into main, under
+// whose name perf finds them); the inner statement alone where perf did
+// not sample the run.
+inline QList<QPair<int, double>> multiplyLines(const ExampleRecording::Command &command)
+{
+    QList<QPair<int, double>> lines
+            = command.lineShares(QStringLiteral("matrix.c"), {QStringLiteral("multiply"), QStringLiteral("main")},
+                                 multiplyFirstLine, multiplyLastLine);
+    if (lines.isEmpty())
+        lines << qMakePair(innerLine, 1.0);
+    return lines;
+}
 } // namespace Matrix
 
 inline QString matrixFrame(const char *function, int line)
@@ -305,6 +314,15 @@ inline ExampleTimeline::Run matrixRun(const ExampleRecording::Recording &recordi
     using namespace ExampleTimeline;
     using namespace Matrix;
     const qint64 multiplyUs = Matrix::multiplyUs(recording);
+    const QList<QPair<int, double>> lines = multiplyLines(recording.run());
+    // Each line its share of the product, the last what the others leave.
+    QVector<qint64> lineUs;
+    qint64 given = 0;
+    for (int l = 0; l < lines.size(); ++l) {
+        lineUs << (l + 1 == lines.size() ? multiplyUs - given
+                                         : qint64(double(multiplyUs) * lines.at(l).second + 0.5));
+        given += lineUs.last();
+    }
     Run result(1);
     result.samples = samples;
     // A program that calls no MPI.
@@ -314,14 +332,25 @@ inline ExampleTimeline::Run matrixRun(const ExampleRecording::Recording &recordi
     thread.add(compute(matrixFrame("main", 20), fillUs / 2));
     thread.add(compute(matrixFrame("main", 21), fillUs / 2));
     for (int stretch = 0; stretch < stretches; ++stretch)
-        for (const LineShare &share : multiplyLines)
+        for (int l = 0; l < lines.size(); ++l)
             thread.add(compute(matrixFrame("main", 23) + QLatin1Char(';')
-                                       + matrixFrame("multiply", share.line),
-                               multiplyUs * share.perMille / 1000 / stretches));
+                                       + matrixFrame("multiply", lines.at(l).first),
+                               shareOf(lineUs.at(l), stretches, stretch)));
     thread.add(compute(matrixFrame("main", 24), printUs));
     for (int line = 25; line <= 27; ++line)
         thread.add(compute(matrixFrame("main", line), freeUs / 3));
     return result;
+}
+
+// The microseconds the run spends on each code, over all its threads.
+inline QMap<Code, qint64> timeOfCodes(const ExampleTimeline::Run &run)
+{
+    QMap<Code, qint64> us;
+    for (const ExampleTimeline::Process &process : run.processes)
+        for (const ExampleTimeline::Thread &thread : process.threads)
+            for (const ExampleTimeline::Phase &phase : thread.phases())
+                us[codeOf(phase.stack)] += phase.us;
+    return us;
 }
 
 // What the matrix product's code does to the caches, from its source (not
@@ -329,23 +358,24 @@ inline ExampleTimeline::Run matrixRun(const ExampleRecording::Recording &recordi
 // column (line 42) lands n doubles past the last, a cache line that the
 // column's other loads have pushed out since, and refills it, while A is
 // read along memory; C and the filled arrays are stored along memory, a
-// new line every eighth double; the loop's own work (line 41) stays in
-// registers.
-inline QMap<Code, Events> matrixEvents(qint64 multiplyUs)
+// new line every eighth double; the loops' own work stays in registers.
+// Each line's refills are spread over the time the run spends on it.
+inline QMap<Code, Events> matrixEvents(const ExampleTimeline::Run &run)
 {
     using namespace Matrix;
-    const double loadUs = double(multiplyUs) * 950 / 1000;
-    const double storeUs = double(multiplyUs) * 10 / 1000;
-    const double fillLineUs = double(fillUs) / 2;
-    const auto at = [](const char *function, int line) {
-        return Code {QLatin1String(function), line, QString()};
+    const QMap<Code, qint64> us = timeOfCodes(run);
+    QMap<Code, Events> costs;
+    const auto refill = [&](const char *function, int line, double refills) {
+        const Code code {QLatin1String(function), line, QString()};
+        const qint64 spent = us.value(code);
+        if (spent > 0)
+            costs.insert(code, {refills / double(spent), 0});
     };
-    return {
-            {at("multiply", 42), {double(n * n * n) / loadUs, 0}},
-            {at("multiply", 43), {double(n * n) / 8 / storeUs, 0}},
-            {at("main", 20), {double(n * n) / 8 / fillLineUs, 0}},
-            {at("main", 21), {double(n * n) / 8 / fillLineUs, 0}},
-    };
+    refill("multiply", innerLine, double(n * n * n));
+    refill("multiply", 43, double(n * n) / 8);
+    refill("main", 20, double(n * n) / 8);
+    refill("main", 21, double(n * n) / 8);
+    return costs;
 }
 
 // The events the sampler counts of each code over the whole run: of the
@@ -405,14 +435,13 @@ inline void addSlowTables(ProfilerData &profile, const ExampleTimeline::Run &run
                                                 file, program, eventsOfRun(run, costs, true)));
 }
 
-// The matrix product's table, counted off its run of the recording.
-inline void addMatrixTable(ProfilerData &profile, const ExampleTimeline::Run &run,
-                           const ExampleRecording::Recording &recording)
+// The matrix product's table, counted off its run.
+inline void addMatrixTable(ProfilerData &profile, const ExampleTimeline::Run &run)
 {
     profile.appendSpePositionMetricTables(table(QStringLiteral("l1d_refill"),
                                                 QStringLiteral("L1D Cache Refills"),
                                                 QStringLiteral("matrix.c"), QStringLiteral("matrix"),
-                                                eventsOfRun(run, matrixEvents(Matrix::multiplyUs(recording)), false)));
+                                                eventsOfRun(run, matrixEvents(run), false)));
 }
 
 } // namespace ExampleSpe

@@ -96,6 +96,35 @@ struct Command
         return byLine;
     }
 
+    // The lines from `first` to `last` of the file that perf sampled in
+    // any of the functions (a function the build inlined is sampled in its
+    // caller's name), each with its share of their samples, in line
+    // order: lines below `least` of them left out, the rest summing to 1.
+    // None where perf sampled none there.
+    QList<QPair<int, double>> lineShares(const QString &file, const QStringList &functions,
+                                         int first, int last, double least = 0) const
+    {
+        QMap<int, quint64> byLine;
+        for (const QString &function : functions) {
+            const QMap<int, quint64> sampled = samplesOf(file, function);
+            for (auto it = sampled.constBegin(); it != sampled.constEnd(); ++it)
+                if (it.key() >= first && it.key() <= last)
+                    byLine[it.key()] += it.value();
+        }
+        quint64 all = 0;
+        for (const quint64 count : qAsConst(byLine))
+            all += count;
+        quint64 kept = 0;
+        for (const quint64 count : qAsConst(byLine))
+            if (double(count) >= least * double(all))
+                kept += count;
+        QList<QPair<int, double>> shares;
+        for (auto it = byLine.constBegin(); it != byLine.constEnd(); ++it)
+            if (kept && double(it.value()) >= least * double(all))
+                shares << qMakePair(it.key(), double(it.value()) / double(kept));
+        return shares;
+    }
+
     QStringList printed(bool error) const
     {
         QStringList lines;

@@ -234,7 +234,8 @@ private slots:
     void modelsAreTheirRecordedRuns();
     void firePicturesAreRecordedRuns_data();
     void firePicturesAreRecordedRuns();
-    void fireSpreadsOnPerfsLines();
+    void modelsSpreadOnPerfsLines_data();
+    void modelsSpreadOnPerfsLines();
     void recordedRunsAreOnTheirHost_data();
     void recordedRunsAreOnTheirHost();
     void matricesSayWhetherTheRunWaitedForMany_data();
@@ -483,30 +484,65 @@ void tst_ExampleModels::firePicturesAreRecordedRuns()
     }
 }
 
-// The fire baseline's spread takes its time on the lines of spread() where
-// perf sampled the run's build, each line its share of the samples: those
-// it sampled most among them.
-void tst_ExampleModels::fireSpreadsOnPerfsLines()
+void tst_ExampleModels::modelsSpreadOnPerfsLines_data()
 {
-    QString error;
-    const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(QStringLiteral("fire"), &error);
-    QVERIFY2(recording, qPrintable(error));
-    const ExampleRecording::Command *measured = nullptr;
-    for (const ExampleRecording::Command &command : recording->commands)
-        if (command.line.endsWith(QLatin1String("./fire 1200")) && !command.line.contains(QLatin1String("FIRE_OUTPUT")))
-            measured = &command;
-    QVERIFY(measured);
-    const QMap<int, quint64> samples = measured->samplesOf(QStringLiteral("fire.c"), QStringLiteral("spread"));
-    QVERIFY2(!samples.isEmpty(), "perf sampled no line of spread()");
-    const std::shared_ptr<const ExampleTimeline::Run> run
-            = ExampleProfiles::runOf(QStringLiteral("lum/frontend/screenshots/mpicommmatrix_fire_baseline_16p.lum"));
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("function");
+    QTest::newRow("fire baseline") << "fire" << "mpirun -n 16 ./fire 1200"
+                                   << "lum/frontend/screenshots/mpicommmatrix_fire_baseline_16p.lum"
+                                   << "spread";
+    QTest::newRow("spe matrix") << "spe-matrix" << "./matrix"
+                                << "kivdocs/userguide/screenshot-src/spe/matrix_spe.lum"
+                                << "multiply";
+}
+
+// A function the model times line by line takes its time on the lines of
+// its body where perf sampled the run's build (in whichever function's
+// name: a function the build inlined is sampled in its caller's), each
+// line its share of the samples: those perf sampled most among them.
+void tst_ExampleModels::modelsSpreadOnPerfsLines()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, command);
+    QFETCH(QString, profile);
+    QFETCH(QString, function);
+    RecordedProgram read;
+    const QString error = readProgram(program, &read);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const ExampleRecording::Command *measured = read.recording->commandOf(command);
+    QVERIFY2(measured, qPrintable(command));
+
+    // The function's body in the source: from the line that defines it to
+    // the brace that closes it.
+    const QStringList text = read.source.split(QLatin1Char('\n'));
+    const QRegularExpression definition(QStringLiteral("^\\w.*\\b%1 *\\([^;]*$").arg(function));
+    int first = 0;
+    int last = 0;
+    for (int i = 0; i < text.size() && !last; ++i) {
+        if (!first && definition.match(text.at(i)).hasMatch())
+            first = i + 1;
+        else if (first && text.at(i) == QLatin1String("}"))
+            last = i + 1;
+    }
+    QVERIFY2(first && last, qPrintable(function));
+    const QString &file = read.sourceName;
+    QMap<int, quint64> samples;
+    for (const ExampleRecording::LineSamples &sampled : measured->lines.value(file))
+        if (sampled.line >= first && sampled.line <= last)
+            samples[sampled.line] += sampled.samples;
+    QVERIFY2(!samples.isEmpty(), qPrintable(QStringLiteral("perf sampled no line of %1()").arg(function)));
+
+    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);
     QVERIFY(run);
+    const QString frameStart = QStringLiteral("%1@%2:").arg(function, file);
     QMap<int, qint64> modelled;
     qint64 all = 0;
     for (const ExampleTimeline::Process &process : run->processes)
         for (const ExampleTimeline::Phase &phase : process.main().phases()) {
             const QString frame = phase.stack.section(QLatin1Char(';'), -1);
-            if (!frame.startsWith(QLatin1String("spread@fire.c:")))
+            if (!frame.startsWith(frameStart))
                 continue;
             modelled[frame.section(QLatin1Char(':'), 1).toInt()] += phase.us;
             all += phase.us;
@@ -517,7 +553,7 @@ void tst_ExampleModels::fireSpreadsOnPerfsLines()
     std::sort(byCount.begin(), byCount.end(), [&samples](int a, int b) { return samples.value(a) > samples.value(b); });
     for (int i = 0; i < qMin(3, int(byCount.size())); ++i)
         QVERIFY2(modelled.contains(byCount.at(i)),
-                 qPrintable(QStringLiteral("line %1 holds no time of the spread").arg(byCount.at(i))));
+                 qPrintable(QStringLiteral("line %1 holds no time of %2()").arg(byCount.at(i)).arg(function)));
     quint64 sampledThere = 0;
     for (auto it = modelled.constBegin(); it != modelled.constEnd(); ++it) {
         QVERIFY2(samples.contains(it.key()), qPrintable(QStringLiteral("line %1 perf never sampled").arg(it.key())));
@@ -527,7 +563,11 @@ void tst_ExampleModels::fireSpreadsOnPerfsLines()
         const double share = double(it.value()) / double(all);
         const double sampledShare = double(samples.value(it.key())) / double(sampledThere);
         QVERIFY2(qAbs(share - sampledShare) <= 0.01,
-                 qPrintable(QStringLiteral("line %1: %2 of the spread, perf %3").arg(it.key()).arg(share).arg(sampledShare)));
+                 qPrintable(QStringLiteral("line %1: %2 of %3(), perf %4")
+                                    .arg(it.key())
+                                    .arg(share)
+                                    .arg(function)
+                                    .arg(sampledShare)));
     }
 }
 

@@ -2854,21 +2854,29 @@ void tst_ExampleContent::registerLinesCauseNoCacheRefills_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<int>("registers");
     QTest::addColumn<int>("load");
-    // The line that picks the bin, and the load of a(i) with the stride;
-    // the inner loop's own line, and the load of B down a column.
-    QTest::newRow("slow") << "kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum" << 112 << 114;
-    QTest::newRow("matrix") << "kivdocs/userguide/screenshot-src/spe/matrix_spe.lum" << 41 << 42;
+    QTest::addColumn<QString>("sampled");
+    // The line that picks the bin, and the load of a(i) with the stride,
+    // timed apart; the inner loop's own line, and the load of B down a
+    // column, as perf sampled the run.
+    QTest::newRow("slow") << "kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum" << 112 << 114
+                          << QString();
+    QTest::newRow("matrix") << "kivdocs/userguide/screenshot-src/spe/matrix_spe.lum" << 41 << 42
+                            << "spe-matrix";
 }
 
 // The refills of the level 1 data cache the SPE tables count are a line's
 // own loads' and stores': a line that works in registers is sampled, but
-// refills nothing, and takes a small share of the time of the load beside
-// it that waits for memory, which refills the most of any line.
+// refills nothing, while the load beside it that waits for memory refills
+// the most of any line. The time of the two is theirs in the run: where
+// perf sampled it (its samples of a stalled load land on the instruction
+// after it, the loop's), the two lines' shares of perf's samples, else the
+// small share of the register line that timing them apart gave.
 void tst_ExampleContent::registerLinesCauseNoCacheRefills()
 {
     QFETCH(QString, profile);
     QFETCH(int, registers);
     QFETCH(int, load);
+    QFETCH(QString, sampled);
     const ProfilerData *data = read(profile);
     QVERIFY(data);
     ProfilerDataSelection *selection = select(profile);
@@ -2880,12 +2888,28 @@ void tst_ExampleContent::registerLinesCauseNoCacheRefills()
                 += static_cast<const MultiSamplePSVModelItem *>(item)->getTotalSelfHits(scope);
     });
     QVERIFY2(hits.value(registers) > 0, qPrintable(QString::number(registers)));
-    QVERIFY2(hits.value(registers) * 5 < hits.value(load),
-             qPrintable(QStringLiteral("line %1: %2 hits, line %3: %4")
-                                .arg(registers)
-                                .arg(hits.value(registers))
-                                .arg(load)
-                                .arg(hits.value(load))));
+    const QString shown = QStringLiteral("line %1: %2 hits, line %3: %4")
+                                  .arg(registers)
+                                  .arg(hits.value(registers))
+                                  .arg(load)
+                                  .arg(hits.value(load));
+    if (sampled.isEmpty()) {
+        QVERIFY2(hits.value(registers) * 5 < hits.value(load), qPrintable(shown));
+    } else {
+        const ExampleRecording::Recording recording = ExampleRecordings::of(sampled);
+        const QString file = QFileInfo(recording.source).fileName();
+        quint64 onRegisters = 0;
+        quint64 onLoad = 0;
+        for (const ExampleRecording::LineSamples &line : recording.run().lines.value(file)) {
+            onRegisters += line.line == registers ? line.samples : 0;
+            onLoad += line.line == load ? line.samples : 0;
+        }
+        QVERIFY2(onRegisters + onLoad > 0, qPrintable(sampled));
+        const double share = hits.value(registers) / (hits.value(registers) + hits.value(load));
+        const double due = double(onRegisters) / double(onRegisters + onLoad);
+        QVERIFY2(qAbs(share - due) <= 0.05,
+                 qPrintable(shown + QStringLiteral("; perf: %1 and %2 samples").arg(onRegisters).arg(onLoad)));
+    }
     const PositionMetricTable refills
             = data->getSpePositionMetricTables().table(QStringLiteral("l1d_refill"));
     QVERIFY(!refills.isNull());
