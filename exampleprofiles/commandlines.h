@@ -64,6 +64,8 @@ struct Run
     QString program;
     QStringList arguments;
     QStringList placeholders;
+    // What follows the program, in order, the placeholders as written.
+    QStringList words;
 
     // The threads a process runs by its OpenMP setting, one without.
     int threads() const { return qMax(1, environment.value(QStringLiteral("OMP_NUM_THREADS")).toInt()); }
@@ -89,7 +91,8 @@ inline QList<Run> runCommands(const QString &line)
             words = words.mid(3);
         }
         run.program = words.value(0);
-        for (const QString &word : words.mid(1)) {
+        run.words = words.mid(1);
+        for (const QString &word : qAsConst(run.words)) {
             if (word.startsWith(QLatin1Char('[')) && word.endsWith(QLatin1Char(']')))
                 run.placeholders << word.mid(1, word.size() - 2);
             else
@@ -98,6 +101,27 @@ inline QList<Run> runCommands(const QString &line)
         runs << run;
     }
     return runs;
+}
+
+// The program a "Built with" command makes: the word after its "-o";
+// empty when it names none.
+inline QString builtProgram(const QString &buildCommand)
+{
+    const QStringList words = buildCommand.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const int output = words.indexOf(QStringLiteral("-o"));
+    return output >= 0 ? words.value(output + 1) : QString();
+}
+
+// How the source text is run: its "Run with" line, or where it has none
+// the program its "Built with" line makes, alone ("./matrix"); empty when
+// it has neither.
+inline QString runLine(const QString &sourceText)
+{
+    const QString run = headerCommand(sourceText, QStringLiteral("Run with"));
+    if (!run.isEmpty())
+        return run;
+    const QString program = builtProgram(headerCommand(sourceText, QStringLiteral("Built with")));
+    return program.isEmpty() ? QString() : QStringLiteral("./") + program;
 }
 
 // The commands of the source text's "Run with" line.

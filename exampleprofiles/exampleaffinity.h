@@ -42,9 +42,12 @@ inline ThreadAffinityProcessData process(int rank, int pid, int firstPu, int pus
     }
     result.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid), TAA::MainThread,
                          pus(firstPu, pusPerThread), 0);
+    // The sampler classes the MPI library's progress thread out of the
+    // analysis, which counts compute threads only: it waits for messages
+    // and computes nothing. An OpenMP thread computes and stays in.
     result.addThreadData(TypesafeIndex<ThreadUniqueIdTag>(pid + 1),
                          openMp ? TAA::OpenMPThread : TAA::MpiMonitorThread,
-                         pus(firstPu, pusPerThread), 0);
+                         pus(firstPu, pusPerThread), openMp ? 0 : 1);
     return result;
 }
 

@@ -18,6 +18,8 @@
 #include "profiler/metrics/metricids.h"
 #include "profiler/timelines/graphs/metricviewtablemodel.h"
 #include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/examplestride.h"
+#include "exampleprofiles/machinecode.h"
 #include "exampleprofiles/recording.h"
 #include "exampleprofiles/profilegenerator.h"
 
@@ -25,7 +27,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <iterator>
 #include <memory>
 
 namespace ExampleCaliper {
@@ -63,90 +64,58 @@ constexpr qint64 mpiBytes = 12000000;
 constexpr int samples = 85;
 } // namespace Assumed
 
-// What the model takes of the recording.
-struct Figures
+// What the model takes of the recording: each rank sends twice a step.
+struct Figures : ExampleStride::Figures
 {
-    int ranks = 0;
-    int steps = 0;
-    qint64 mpiInitUs = 0;
-    qint64 finalizeUs = 0;
-    QVector<qint64> sendsUs, receivesUs, rankUs, sizeUs;
-    // A whole step, the same on every rank (they pass the sums round the
-    // ring each step). A rank's stride loop takes what its exchange leaves
-    // of it: the rank whose loop is quickest waits longest for its
-    // partners.
-    qint64 stepUs = 0;
-    qint64 filledBytes = 0;
     // What rank 0 writes to slow.out: what it wrote beyond what every
     // other rank wrote too (the MPI library's own files and what a rank
     // prints), the least of theirs.
     quint64 outputBytes = 0;
-
-    qint64 exchangeUs(int rank) const
-    {
-        return steps ? (sendsUs.at(rank) + receivesUs.at(rank)) / steps + Assumed::copiesPerStep * Assumed::copyUs
-                     : 0;
-    }
-    qint64 strideUs(int rank) const { return stepUs - exchangeUs(rank); }
 };
 
 inline Figures figuresOf(const ExampleRecording::Recording &recording)
 {
-    using ExampleRecording::microseconds;
+    using namespace Assumed;
     const ExampleRecording::Command &measured = recording.run();
+    const int steps = measured.ranks.isEmpty()
+            ? 0
+            : int(measured.ranks.last().calls.value(QStringLiteral("MPI_Send")).calls / 2);
     Figures figures;
-    figures.ranks = int(measured.ranks.size());
-    figures.mpiInitUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
-    figures.finalizeUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
-    qint64 peakKb = 0;
-    qint64 quickUs = 0;
-    for (const ExampleRecording::Process &rank : measured.ranks) {
-        const ExampleRecording::Calls sends = rank.calls.value(QStringLiteral("MPI_Send"));
-        figures.steps = int(sends.calls / 2);
-        figures.sendsUs << microseconds(sends.seconds);
-        figures.receivesUs << microseconds(rank.calls.value(QStringLiteral("MPI_Recv")).seconds);
-        figures.rankUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_rank")).seconds);
-        figures.sizeUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_size")).seconds);
-        quickUs += figures.rankUs.last() + figures.sizeUs.last();
-        peakKb = qMax(peakKb, rank.peakRssKb);
-    }
+    static_cast<ExampleStride::Figures &>(figures)
+            = ExampleStride::figuresOf(measured, steps, initUs + deallocateUs, copiesPerStep * copyUs);
     quint64 leastWritten = 0;
     for (auto rank = measured.ranks.constBegin(); rank != measured.ranks.constEnd(); ++rank)
         if (rank.key() != 0 && (leastWritten == 0 || rank->writeBytes < leastWritten))
             leastWritten = rank->writeBytes;
     const quint64 rootWritten = measured.ranks.value(0).writeBytes;
     figures.outputBytes = figures.ranks > 1 && rootWritten > leastWritten ? rootWritten - leastWritten : 0;
-    if (figures.ranks && figures.steps)
-        figures.stepUs = (microseconds(ExampleRecording::meanWallSeconds(measured)) - figures.mpiInitUs
-                          - quickUs / figures.ranks - Assumed::initUs - Assumed::deallocateUs
-                          - figures.finalizeUs)
-                / figures.steps;
-    figures.filledBytes = peakKb * 1024;
     return figures;
 }
 
-// The per mille of a step's stride loop each of its lines takes, from
-// timings of the loop without the load of a(i) and without the scaling:
-// the load misses the cache and takes nearly all of it, the bin's integer
-// work and the loop's own are done while the load waits.
-struct LineShare
-{
-    int line;
-    int perMille;
-    // The per cent of the line's instructions that are floating-point.
-    int floatingPoint;
-};
-constexpr LineShare strideLines[] = {{90, 905, 40}, {89, 45, 0}, {88, 35, 0}, {92, 15, 33}};
-// The stride loop's time is sampled in this many stretches a step, so that
-// its lines are found in their shares.
-constexpr int stretches = 64;
+// The stride loop's lines in the source.
+constexpr ExampleStride::Lines strideLines {88, 89, 90, 92};
 
-// The per cent of the instructions that are floating-point in the other
-// phases: init converts, adds and divides once a store; the sums of the
-// exchange add; the writes format; a rank in MPI polls its queues.
-constexpr int initFloatingPoint = 50;
-constexpr int addFloatingPoint = 25;
-constexpr int outputFloatingPoint = 10;
+// The per cent of a line's instructions that are floating-point: of those
+// objdump shows for the line in the program's build, as
+// scripts/record-machine-code recorded them (0 for a line without code).
+inline double floatingPointOfLine(int line)
+{
+    static const QHash<int, double> shares = [] {
+        const ExampleMachineCode::Recording code = ExampleMachineCode::of(QStringLiteral("caliper-slow"));
+        const QStringList classes {QStringLiteral("instr_scalar_fp"), QStringLiteral("instr_vector_fp"),
+                                   QStringLiteral("instr_scalar_int"), QStringLiteral("instr_vector_int"),
+                                   QStringLiteral("instr_mem"), QStringLiteral("instr_branch"),
+                                   QStringLiteral("instr_other")};
+        QHash<int, double> byLine;
+        for (const ExampleMachineCode::Line &entry : code.lines) {
+            const QVector<double> mix = code.mix(entry.line, classes, false);
+            if (!mix.isEmpty())
+                byLine.insert(entry.line, 100 * (mix.at(0) + mix.at(1)));
+        }
+        return byLine;
+    }();
+    return shares.value(line);
+}
 
 inline QString frame(const char *function, int line)
 {
@@ -166,25 +135,13 @@ inline ExampleTimeline::Phase inRegions(ExampleTimeline::Phase phase, const QStr
 }
 
 // The floating-point share of the phase's instructions, by the line it
-// stands on.
-inline int floatingPointOf(const ExampleTimeline::Phase &phase)
+// stands on; none in MPI, whose code is the library's.
+inline double floatingPointOf(const ExampleTimeline::Phase &phase)
 {
     if (phase.call)
         return 0;
     const QString leaf = phase.stack.section(QLatin1Char(';'), -1);
-    const int line = leaf.section(QLatin1Char(':'), -1).toInt();
-    if (leaf.startsWith(QLatin1String("stride@"))) {
-        for (const LineShare &share : strideLines)
-            if (share.line == line)
-                return share.floatingPoint;
-    }
-    if (leaf.startsWith(QLatin1String("init@")))
-        return initFloatingPoint;
-    if (leaf.startsWith(QLatin1String("output@")))
-        return outputFloatingPoint;
-    if (leaf.startsWith(QLatin1String("exchange@")) && line == 73)
-        return addFloatingPoint;
-    return 0;
+    return floatingPointOfLine(leaf.section(QLatin1Char(':'), -1).toInt());
 }
 
 inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
@@ -227,21 +184,9 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
         const qint64 messages = rounds * steps;
         qint64 message = 0;
         for (int step = 0; step < steps; ++step) {
-            // Each line its share of the stride, the last what the others
-            // leave, shared out over the stretches.
-            for (int stretch = 0; stretch < stretches; ++stretch) {
-                qint64 given = 0;
-                for (const LineShare &share : strideLines) {
-                    const qint64 lineUs = &share == &strideLines[std::size(strideLines) - 1]
-                            ? figures.strideUs(rank) - given
-                            : figures.strideUs(rank) * share.perMille / 1000;
-                    given += lineUs;
-                    thread.add(inRegions(
-                            compute(stack({frame("slow", 27), frame("stride", share.line)}),
-                                    shareOf(lineUs, stretches, stretch)),
-                            striding));
-                }
-            }
+            ExampleStride::addStride(thread, figures.strideUs(rank), strideLines, [&](int line, qint64 us) {
+                return inRegions(compute(stack({frame("slow", 27), frame("stride", line)}), us), striding);
+            });
             thread.add(inRegions(compute(inExchange(64), copyUs), exchanging));
             thread.add(inRegions(compute(inExchange(65), copyUs), exchanging));
             for (int round = 0; round < rounds; ++round) {
@@ -273,14 +218,7 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
         freeing.memoryBytes = mpiBytes;
         thread.add(freeing);
     }
-    // MPI_Finalize ends together on every rank, once the last has come.
-    qint64 last = 0;
-    for (const Process &process : qAsConst(result.processes))
-        last = qMax(last, process.main().length());
-    for (Process &process : result.processes)
-        process.main().padTo(last + figures.finalizeUs,
-                             mpi(stack({frame("slow", 39), QStringLiteral("MPI_Finalize")}), 0,
-                                 {QStringLiteral("MPI_Finalize")}));
+    finalizeTogether(result, figures.finalizeUs, stack({frame("slow", 39), QStringLiteral("MPI_Finalize")}));
     return result;
 }
 
@@ -294,7 +232,7 @@ inline double floatingPointOfSample(const ExampleTimeline::Run &run, int s, int 
         return 0;
     const ExampleTimeline::Thread &thread = run.processes.at(rank).main();
     const double weighted = thread.sumBetween(from, to, [](const ExampleTimeline::Phase &phase) {
-        return double(floatingPointOf(phase)) * double(phase.us);
+        return floatingPointOf(phase) * double(phase.us);
     });
     return weighted / double(to - from);
 }

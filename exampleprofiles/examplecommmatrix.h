@@ -23,6 +23,7 @@
 #include <QString>
 #include <QVector>
 
+#include <climits>
 #include <iterator>
 #include <utility>
 #include <memory>
@@ -32,6 +33,15 @@ namespace ExampleCommMatrix {
 // The buckets of the example runs' matrices: few enough that the matrix
 // dialog's legend names every one at the size the guide pictures it.
 constexpr int buckets = 10;
+
+// A run of that many ranks whose sampler records the communication matrix.
+inline ExampleTimeline::Run runRecordingMatrices(int ranks)
+{
+    ExampleTimeline::Run run(ranks);
+    run.recordsMatrix = true;
+    run.matrixBuckets = buckets;
+    return run;
+}
 
 // The fire program's tiles lie on a 4 x 4 grid, a rank's partners the
 // tiles beside it in its row and above and below it.
@@ -75,17 +85,14 @@ inline ExampleTimeline::Run ringRun(const ExampleRecording::Recording &recording
     const ExampleRecording::Calls first = measured.ranks.value(0).calls.value(QStringLiteral("MPI_Send"));
     const qint64 laps = qint64(first.calls);
     const quint64 tokenBytes = laps ? first.bytesSent / quint64(laps) : 0;
-    const qint64 initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
-    const qint64 finalizeUs
-            = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    const qint64 initUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Init"));
+    const qint64 finalizeUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Finalize"));
     const qint64 lapUs = laps ? (microseconds(ExampleRecording::meanWallSeconds(measured)) - initUs
                                  - finalizeUs) / laps
                               : 0;
     const QString f = QStringLiteral("main@ring.c:%1");
     const QString inPass = f.arg(24) + QStringLiteral(";pass@ring.c:%1");
-    Run run(ranks);
-    run.recordsMatrix = true;
-    run.matrixBuckets = ExampleCommMatrix::buckets;
+    Run run = runRecordingMatrices(ranks);
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
         const ExampleRecording::Process &figures = measured.ranks.value(rank);
@@ -111,12 +118,7 @@ inline ExampleTimeline::Run ringRun(const ExampleRecording::Recording &recording
                                qMax<qint64>(0, lapStart + lapUs - thread.length()), receive));
         }
     }
-    qint64 end = 0;
-    for (const Process &process : qAsConst(run.processes))
-        end = qMax(end, process.main().length());
-    for (Process &process : run.processes)
-        process.main().padTo(end + finalizeUs, mpi(f.arg(27) + QStringLiteral(";MPI_Finalize"), 0,
-                                                   {QStringLiteral("MPI_Finalize")}));
+    finalizeTogether(run, finalizeUs, f.arg(27) + QStringLiteral(";MPI_Finalize"));
     run.samples = 100;
     return run;
 }
@@ -138,14 +140,11 @@ inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
     using ExampleRecording::microseconds;
     const ExampleRecording::Command &measured = recording.run();
     const int ranks = int(measured.ranks.size());
-    const qint64 initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
-    const qint64 finalizeUs
-            = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    const qint64 initUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Init"));
+    const qint64 finalizeUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Finalize"));
     const QString f = QStringLiteral("main@p2p.c:%1");
     const QString inExchange = f.arg(27) + QStringLiteral(";exchange@p2p.c:%1");
-    Run run(ranks);
-    run.recordsMatrix = true;
-    run.matrixBuckets = ExampleCommMatrix::buckets;
+    Run run = runRecordingMatrices(ranks);
     for (int rank = 0; rank < ranks; ++rank) {
         Thread &thread = run.processes[rank].main();
         const ExampleRecording::Process &figures = measured.ranks.value(rank);
@@ -193,13 +192,7 @@ inline ExampleTimeline::Run p2pRun(const ExampleRecording::Recording &recording)
                            shareOf(waitsUs, rounds, round), {QStringLiteral("MPI_Waitall")}));
         }
     }
-    // MPI_Finalize ends together on every rank, once the last has come.
-    qint64 last = 0;
-    for (const Process &process : qAsConst(run.processes))
-        last = qMax(last, process.main().length());
-    for (Process &process : run.processes)
-        process.main().padTo(last + finalizeUs, mpi(f.arg(32) + QStringLiteral(";MPI_Finalize"), 0,
-                                                    {QStringLiteral("MPI_Finalize")}));
+    finalizeTogether(run, finalizeUs, f.arg(32) + QStringLiteral(";MPI_Finalize"));
     run.samples = 100;
     return run;
 }
@@ -280,18 +273,8 @@ constexpr qint64 calls(int steps, int every)
 // line 108, the assignment, alone where the command was not sampled.
 inline QList<QPair<int, double>> spreadLines(const ExampleRecording::Command &command)
 {
-    const QMap<int, quint64> samples = command.samplesOf(QStringLiteral("fire.c"), QStringLiteral("spread"));
-    quint64 all = 0;
-    for (const quint64 count : samples)
-        all += count;
-    quint64 shown = 0;
-    for (const quint64 count : samples)
-        if (double(count) >= shownLineShare * double(all))
-            shown += count;
-    QList<QPair<int, double>> lines;
-    for (auto it = samples.constBegin(); it != samples.constEnd(); ++it)
-        if (shown && double(it.value()) >= shownLineShare * double(all))
-            lines << qMakePair(it.key(), double(it.value()) / double(shown));
+    QList<QPair<int, double>> lines = command.lineShares(
+            QStringLiteral("fire.c"), {QStringLiteral("spread")}, 1, INT_MAX, shownLineShare);
     if (lines.isEmpty())
         lines << qMakePair(108, 1.0);
     return lines;
@@ -341,14 +324,12 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
     const int steps = int(measured.ranks.value(0).calls.value(QStringLiteral("MPI_Sendrecv")).calls);
     const QList<QPair<int, double>> spreadLines = Fire::spreadLines(measured);
     const Fire::Sampled sampled = Fire::sampled(measured);
-    Run run(Fire::ranks);
-    run.recordsMatrix = true;
-    run.matrixBuckets = ExampleCommMatrix::buckets;
+    Run run = runRecordingMatrices(Fire::ranks);
     // Enough samples that each of the twelve stages, a few thousandths of
     // the run each, is sampled on some rank.
     run.samples = 1000;
     const auto mean = [&measured](const char *function) {
-        return microseconds(ExampleRecording::meanSeconds(measured, QLatin1String(function)));
+        return ExampleRecording::meanMicroseconds(measured, QLatin1String(function));
     };
     // Each call of a rank's calls the same length.
     const auto each = [](qint64 total, qint64 calls) { return calls ? (total + calls / 2) / calls : 0; };
@@ -538,15 +519,7 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         // Every rank puts its three totals in, the root gets them back.
         thread.add(mpi(finish.arg(253) + QStringLiteral(";MPI_Reduce"), reduceUs, moving("MPI_Reduce")));
     }
-    // MPI_Finalize ends together on every rank, once the last has come.
-    qint64 last = 0;
-    for (const Process &process : qAsConst(run.processes))
-        last = qMax(last, process.main().length());
-    const qint64 finalizeUs = mean("MPI_Finalize");
-    for (Process &process : run.processes)
-        process.main().padTo(last + finalizeUs,
-                             mpi(f.arg(63) + QStringLiteral(";finish@fire.c:262;MPI_Finalize"), 0,
-                                 {QStringLiteral("MPI_Finalize")}));
+    finalizeTogether(run, mean("MPI_Finalize"), f.arg(63) + QStringLiteral(";finish@fire.c:262;MPI_Finalize"));
     return run;
 }
 

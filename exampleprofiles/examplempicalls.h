@@ -240,8 +240,8 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
         return calls ? microseconds(seconds / double(calls)) : 0;
     };
     Lengths lengths;
-    lengths.initUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init_thread")));
-    lengths.finalizeUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
+    lengths.initUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Init_thread"));
+    lengths.finalizeUs = ExampleRecording::meanMicroseconds(measured, QStringLiteral("MPI_Finalize"));
     // The calls that do not wait: their mean gives the matching their
     // place, each rank's recorded totals their lengths.
     lengths.queryUs = perCall("MPI_Comm_rank");

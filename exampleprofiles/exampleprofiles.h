@@ -220,12 +220,10 @@ inline Program python()
 inline Program speMatrix()
 {
     const auto run = [](const Inputs &inputs) {
-        const ExampleRecording::Recording recording = *inputs.recording;
-        const auto model = std::make_shared<const ExampleTimeline::Run>(ExampleSpe::matrixRun(recording));
+        const auto model = std::make_shared<const ExampleTimeline::Run>(
+                ExampleSpe::matrixRun(*inputs.recording));
         Made made = sampling(model);
-        made.complete = [model, recording](ProfilerData &profile) {
-            ExampleSpe::addMatrixTable(profile, *model, recording);
-        };
+        made.complete = [model](ProfilerData &profile) { ExampleSpe::addMatrixTable(profile, *model); };
         return made;
     };
     return {QStringLiteral("spe-matrix"), Paths::spe + QStringLiteral("matrix.c"),

@@ -18,12 +18,15 @@
 
 #include "profiler/metrics/metricids.h"
 #include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/machinecode.h"
 #include "exampleprofiles/metricrow.h"
 #include "exampleprofiles/recording.h"
 
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -127,12 +130,23 @@ constexpr qint64 mmultFillUs = 16700;
 constexpr qint64 mmultCopyUs = 2000;
 constexpr qint64 mmultChecksumUs = 4000;
 
+// The recording of mmult.c's machine code, of the build before the loop's
+// optimisation (its "Unoptimised build" line) or of the optimised one (its
+// "Built with" line).
+inline QString mmultMachineCode(bool optimised)
+{
+    return optimised ? QStringLiteral("mmult") : QStringLiteral("mmult-unoptimised");
+}
+
 // mmult.c's run, as the profile of the build before the loop's
 // optimisation or of the optimised one records it: the optimised build
 // was made from the root and its frames name their libraries. Within a
-// row of C, the lines of the multiplication share the row's time as each
-// build's samples found them (the multiply-add before; after it, the
-// loads of A and the row's copy into C).
+// row of C, the lines of the multiplication share the row's time as perf
+// found each build's samples on them (their memset and memcpy, in the C
+// library, are left out: perf's samples there do not say which line
+// called them). The recording is of the optimised build; the other's
+// multiplication takes as much longer as its run under perf printed
+// against the optimised run's.
 inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recording, bool optimised)
 {
     using namespace ExampleTimeline;
@@ -152,16 +166,17 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
     struct Share
     {
         QString stack;
-        int parts;
+        qint64 parts;
     };
-    const QList<Share> row = optimised
-        ? QList<Share> {{multiply + frame("mmult", 73), 2},
-                        {multiply + frame("mmult", 75), 1},
-                        {multiply + frame("mmult", 80) + QStringLiteral(";memcpy!libc.so.6"), 1}}
-        : QList<Share> {{multiply + frame("mmult", 75), 2}, {multiply + frame("mmult", 74), 1}};
-    int parts = 0;
-    for (const Share &share : row)
-        parts += share.parts;
+    const ExampleMachineCode::Recording code = ExampleMachineCode::of(mmultMachineCode(optimised));
+    QList<Share> row;
+    qint64 parts = 0;
+    for (const auto &[line, samples] : code.samplesOf(QStringLiteral("mmult"))) {
+        row << Share {multiply + frame("mmult", line), samples};
+        parts += samples;
+    }
+    const double fasterRun = ExampleMachineCode::of(mmultMachineCode(true)).printedSeconds();
+    const double slowdown = optimised || fasterRun <= 0 ? 1.0 : code.printedSeconds() / fasterRun;
     const int rows = mmultSize / qMax(1, ranks);
     const quint64 rowsBytes = quint64(rows) * mmultSize * sizeof(double);
     const quint64 matrixBytes = quint64(mmultSize) * mmultSize * sizeof(double);
@@ -179,6 +194,7 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
                 - figures.took("MPI_Bcast") - figures.took("MPI_Finalize");
         if (root)
             multiplyUs -= 2 * mmultFillUs + mmultCopyUs + mmultChecksumUs;
+        multiplyUs = qint64(double(multiplyUs) * slowdown);
         thread.add(mpi(call(88, QStringLiteral("MPI_Init")), figures.took("MPI_Init"),
                        {QStringLiteral("MPI_Init")}));
         thread.add(mpi(call(89, QStringLiteral("MPI_Comm_rank")), qMax<qint64>(1, figures.took("MPI_Comm_rank")),
@@ -200,10 +216,27 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         thread.add(mpi(call(109, QStringLiteral("MPI_Bcast")), figures.took("MPI_Bcast"),
                        {QStringLiteral("MPI_Bcast"), -1, root ? -1 : 0, root ? matrixBytes : 0,
                         root ? 0 : matrixBytes}));
-        for (int i = 0; i < rows; ++i)
-            for (const Share &share : row)
-                thread.add(compute(share.stack,
-                                   qMax<qint64>(0, shareOf(multiplyUs, rows, i)) * share.parts / parts));
+        for (int i = 0; i < rows; ++i) {
+            // The row's time over its lines in their shares, laid out from
+            // a point that moves on with each row, so that samples that
+            // fall on the same point of every row find each line in its
+            // share of them whatever their interval.
+            const qint64 rowUs = qMax<qint64>(0, shareOf(multiplyUs, rows, i));
+            QVector<qint64> bounds {0};
+            qint64 summed = 0;
+            for (const Share &share : row) {
+                summed += share.parts;
+                bounds << rowUs * summed / qMax<qint64>(1, parts);
+            }
+            const qint64 offset = qint64(std::fmod(double(i) * 0.6180339887498949, 1.0) * double(rowUs));
+            for (const auto &[from, to] : {qMakePair(offset, rowUs), qMakePair(qint64(0), offset)})
+                for (int l = 0; l < row.size(); ++l) {
+                    const qint64 start = qMax(from, bounds.at(l));
+                    const qint64 end = qMin(to, bounds.at(l + 1));
+                    if (end > start)
+                        thread.add(compute(row.at(l).stack, end - start));
+                }
+        }
         if (root) {
             thread.add(compute(frame("main", 113) + QStringLiteral(";memcpy!libc.so.6"), mmultCopyUs));
             for (int other = 1; other < ranks; ++other)
@@ -219,8 +252,9 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         thread.add(mpi(call(128, QStringLiteral("MPI_Finalize")), figures.took("MPI_Finalize"),
                        {QStringLiteral("MPI_Finalize")}));
     }
-    // About 13 ms apart: rank 0's sends of A take one or two of them.
-    run.samples = 100;
+    // About 13 ms apart, however long the build's run: rank 0's sends of A
+    // take one or two of them.
+    run.samples = int(std::lround(100 * slowdown));
     return run;
 }
 

@@ -4,18 +4,21 @@
 // example profiles whose pictures show them: the OpenMP wave example's
 // remarks beside its source, the vectorization example before and after
 // each of its three fixes, the instruction mix of the matrix
-// multiplication's hot lines before and after its optimisation, and the
+// multiplication's lines before and after its optimisation (read off its
+// builds' machine code and perf's samples of them), and the
 // hello example's standard output and error. The remarks are embedded as a
 // saved profile carries them, keyed by the source's name as the profile's
-// stacks give it. The vectorization example's remarks are those its build
-// command prints, recorded by scripts/record-remarks in
+// stacks give it. The vectorization and OpenMP wave examples' remarks are
+// those their build commands print, recorded by scripts/record-remarks in
 // testing/compilerremarks/, and its runs and the hello example's are read
 // off models of runs of them made on this project's development machine.
 
 #include "debugger/logbook/iosummary.h"
 #include "profiler/samples/optimisationremark.h"
 #include "exampleprofiles/commandlines.h"
+#include "exampleprofiles/exampleprograms.h"
 #include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/machinecode.h"
 #include "exampleprofiles/recording.h"
 #include "exampleprofiles/profilegenerator.h"
 
@@ -167,25 +170,10 @@ inline QList<Remark> vectorizationRemarks(int fixes)
     return recordedRemarks(vectorizationSource(fixes));
 }
 
-// The OpenMP wave example's remarks, on the lines its pictures show.
+// The OpenMP wave example's remarks, as its build command gives them.
 inline QList<Remark> waveOpenMpRemarks()
 {
-    return {
-        {122, RemarkKind::Success, QStringLiteral("'init_line' inlined into 'main'"),
-         {QStringLiteral("inline")}},
-        {125, RemarkKind::Failed,
-         QStringLiteral("loop not vectorized: call instruction cannot be vectorized"),
-         {QStringLiteral("loop-vectorize")},
-         {QStringLiteral("sin")}},
-        {125, RemarkKind::Information, QStringLiteral("hoisting load of 'npoints'"),
-         {QStringLiteral("licm")}},
-        {214, RemarkKind::Success,
-         QStringLiteral("vectorized loop (vectorization width: 4, interleaved count: 2)"),
-         {QStringLiteral("loop-vectorize")}},
-        {216, RemarkKind::Information,
-         QStringLiteral("load of type double eliminated in favour of the stored value"),
-         {QStringLiteral("gvn")}},
-    };
+    return recordedRemarks(QStringLiteral("wave_openmp.c"));
 }
 
 // The "compiler_remarks" element of the remarks, as a saved profile
@@ -247,43 +235,42 @@ inline const QList<InstructionClass> &instructionClasses()
     return classes;
 }
 
-// The class each sample of a line counts one instruction of: scalar
-// arithmetic and memory before the optimisation, vector arithmetic after.
-inline QString instructionOfSample(bool before, int sample)
+// The ids of the instruction classes, in their order.
+inline QStringList instructionClassIds()
 {
-    static const char *const scalar[] = {"instr_scalar_fp", "instr_mem",       "instr_scalar_fp",
-                                         "instr_mem",       "instr_scalar_int", "instr_scalar_fp",
-                                         "instr_mem",       "instr_branch",    "instr_scalar_fp",
-                                         "instr_mem"};
-    static const char *const vector[] = {"instr_vector_fp", "instr_mem",       "instr_vector_fp",
-                                         "instr_mem",       "instr_scalar_int", "instr_vector_fp",
-                                         "instr_vector_fp", "instr_branch",    "instr_vector_fp",
-                                         "instr_other"};
-    const int at = sample % 10;
-    return QLatin1String(before ? scalar[at] : vector[at]);
+    QStringList ids;
+    for (const InstructionClass &kind : instructionClasses())
+        ids << QLatin1String(kind.id);
+    return ids;
 }
 
 // The line metrics of the matrix multiplication's profiles, before its
-// loop's optimisation or after it: the instruction class each sample of a
-// line counts.
+// loop's optimisation or after it: each line's hits counted in the classes
+// of the instructions perf found on the line in that build (recorded by
+// scripts/record-machine-code), and each sample the classes' shares of all
+// the program's own samples, in per cent.
 inline void addMmultLineMetrics(ProfileGenerator::Options &options, bool before)
 {
+    const auto code = std::make_shared<const ExampleMachineCode::Recording>(
+            ExampleMachineCode::of(ExamplePrograms::mmultMachineCode(!before)));
+    const QStringList ids = instructionClassIds();
+    const QHash<QString, qint64> all = code->allSamples();
+    qint64 total = 0;
+    for (const qint64 count : all)
+        total += count;
     options.lineMetrics.clear();
-    for (const InstructionClass &kind : instructionClasses()) {
-        const QString id = QLatin1String(kind.id);
+    for (const QString &id : ids) {
         options.lineMetrics << id;
-        // Each sample's share of the class, in per cent: all of it for the
-        // class its lines count.
         options.sampleMetrics << id;
-        options.metricValues.insert(id, [before, id](int sample, int) {
-            return qint64(id == instructionOfSample(before, sample) ? 100 : 0);
-        });
+        const qint64 share = total > 0 ? qRound64(100.0 * double(all.value(id)) / double(total)) : 0;
+        options.metricValues.insert(id, [share](int, int) { return share; });
     }
     options.mainThreadLineMetrics = true;
-    // Every thread that a sample finds on a line executes that sample's
-    // class there, so that the classes add up to the line's own time.
-    options.lineMetricOfSelfHits = [before](const QString &id, int sample, int, quint64 self) {
-        return qint64(id == instructionOfSample(before, sample) ? self : 0);
+    // Every thread that a sample finds on a line counts in one of the
+    // line's classes, so that the classes add up to the line's own time.
+    options.lineMetricOfSelfHits = [code, ids](const QString &id, int sample, int line, quint64 self) {
+        return ExampleMachineCode::hitsOfClass(code->mix(line, ids, true), int(ids.indexOf(id)), self,
+                                               sample);
     };
     options.catalogue = [](MetricDefinitions &definitions) {
         for (const InstructionClass &kind : instructionClasses()) {

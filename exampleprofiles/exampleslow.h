@@ -13,6 +13,7 @@
 // the slowest.
 
 #include "exampleprofiles/exampletimeline.h"
+#include "exampleprofiles/machinecode.h"
 #include "exampleprofiles/recording.h"
 
 #include <QHash>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 namespace ExampleSlow {
 
@@ -83,10 +85,7 @@ constexpr qint64 freedBytes = 11850 * KiB;
 constexpr int ranks = 3;
 constexpr quint64 block = 1024 * sizeof(double);
 
-// The per cent of each instruction class a line executes, in the order of
-// instructionClasses(): each load of the stride loop's line 87 misses the
-// cache, line 12 divides and stores as it fills the array, the scaling of
-// line 91 runs on vectors, and a rank waiting in MPI polls its queues.
+// The instruction classes, in the order of the mixes.
 inline const QStringList &instructionClasses()
 {
     static const QStringList ids {QStringLiteral("instr_scalar_fp"), QStringLiteral("instr_vector_fp"),
@@ -96,21 +95,29 @@ inline const QStringList &instructionClasses()
     return ids;
 }
 
-inline QVector<int> lineMix(int line)
+// The per cent of each instruction class a line executes, in the order of
+// instructionClasses(): the classes of the instructions objdump shows for
+// the line in the program's build, as scripts/record-machine-code recorded
+// them; none for a line the build has no code for.
+inline QVector<double> lineMix(int line)
 {
-    switch (line) {
-    case 87:
-        return {20, 0, 15, 0, 55, 7, 3};
-    case 12:
-        return {35, 0, 12, 0, 45, 5, 3};
-    case 91:
-        return {0, 60, 8, 0, 25, 5, 2};
-    default:
-        return {20, 5, 30, 0, 25, 15, 5};
-    }
+    static const QHash<int, QVector<double>> mixes = [] {
+        const ExampleMachineCode::Recording code = ExampleMachineCode::of(QStringLiteral("slow"));
+        QHash<int, QVector<double>> byLine;
+        for (const ExampleMachineCode::Line &entry : code.lines) {
+            QVector<double> shares = code.mix(entry.line, instructionClasses(), false);
+            for (double &share : shares)
+                share *= 100;
+            if (!shares.isEmpty())
+                byLine.insert(entry.line, shares);
+        }
+        return byLine;
+    }();
+    return mixes.value(line, QVector<double>(int(instructionClasses().size()), 0.0));
 }
 
-inline QVector<int> pollingMix()
+// A rank waiting in MPI polls its queues, in the MPI library's code.
+inline QVector<double> pollingMix()
 {
     return {0, 0, 40, 0, 35, 20, 5};
 }
@@ -127,7 +134,7 @@ inline int lineOf(const QString &stack)
     return line;
 }
 
-inline QVector<int> mixOf(const ExampleTimeline::Phase &phase)
+inline QVector<double> mixOf(const ExampleTimeline::Phase &phase)
 {
     return phase.call ? pollingMix() : lineMix(lineOf(phase.stack));
 }
@@ -329,7 +336,7 @@ inline QVector<double> mixOfSample(const ExampleTimeline::Run &run, int s, int r
     for (int k = 0; k < shares.size(); ++k)
         shares[k] = thread.sumBetween(from, to,
                                       [k](const ExampleTimeline::Phase &phase) {
-                                          return double(mixOf(phase).at(k)) * double(phase.us);
+                                          return mixOf(phase).at(k) * double(phase.us);
                                       })
             / double(to - from);
     return shares;
@@ -363,7 +370,9 @@ inline LineClassHits lineClassHits(const ExampleTimeline::Run &run)
                 counted = QVector<int>(classes, 0);
             const int n = ++hits[line];
             // The class furthest behind its share of the hits so far.
-            const QVector<int> mix = lineMix(line);
+            const QVector<double> mix = lineMix(line);
+            if (std::accumulate(mix.cbegin(), mix.cend(), 0.0) <= 0)
+                continue;
             int behind = 0;
             double most = -1e300;
             for (int k = 0; k < classes; ++k) {

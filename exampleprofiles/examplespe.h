@@ -15,6 +15,7 @@
 
 #include "profiler/profile/profilerdata.h"
 #include "profiler/responses/positionmetrictable.h"
+#include "exampleprofiles/examplestride.h"
 #include "exampleprofiles/exampletimeline.h"
 #include "exampleprofiles/recording.h"
 #include "exampleprofiles/profilegenerator.h"
@@ -26,7 +27,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <tuple>
 
@@ -110,68 +110,20 @@ constexpr qint64 mpiBytes = 12000000;
 // Sampled about every 20 ms.
 constexpr int samples = 101;
 
-// The per mille of the stride loop each of its lines takes: the load of
-// a(i) waits for memory, and the loop's and the bin's integer work is done
-// meanwhile.
-struct LineShare
-{
-    int line;
-    int perMille;
-};
-constexpr LineShare strideLines[] = {{114, 905}, {112, 45}, {111, 35}, {116, 15}};
-constexpr int stretches = 64;
+// The stride loop's lines in the source.
+constexpr ExampleStride::Lines strideLines {111, 112, slowHotLine, 116};
 constexpr qint64 n = 16000000;
 
-// What the model takes of the recording.
-struct Figures
-{
-    int ranks = 0;
-    int steps = 0;
-    qint64 mpiInitUs = 0;
-    qint64 finalizeUs = 0;
-    QVector<qint64> sendsUs, receivesUs, allreducesUs, rankUs, sizeUs;
-    // A whole step, the same on both ranks (they trade their sums each
-    // step): what the ranks' mean run leaves between the start and the
-    // end. A rank's stride loop takes what its calls leave of it, its
-    // receive what its stride loop and its other calls leave.
-    qint64 stepUs = 0;
-    qint64 filledBytes = 0;
-
-    qint64 exchangeUs(int rank) const
-    {
-        return steps ? (sendsUs.at(rank) + receivesUs.at(rank) + allreducesUs.at(rank)) / steps
-                        + copiesPerStep * copyUs
-                     : 0;
-    }
-    qint64 strideUs(int rank) const { return stepUs - exchangeUs(rank); }
-};
+// What the model takes of the recording: the ranks sum once a step.
+using Figures = ExampleStride::Figures;
 
 inline Figures figuresOf(const ExampleRecording::Recording &recording)
 {
-    using ExampleRecording::microseconds;
     const ExampleRecording::Command &measured = recording.run();
-    Figures figures;
-    figures.ranks = int(measured.ranks.size());
-    figures.mpiInitUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Init")));
-    figures.finalizeUs = microseconds(ExampleRecording::meanSeconds(measured, QStringLiteral("MPI_Finalize")));
-    qint64 peakKb = 0;
-    qint64 quickUs = 0;
-    for (const ExampleRecording::Process &rank : measured.ranks) {
-        figures.steps = int(rank.calls.value(QStringLiteral("MPI_Allreduce")).calls);
-        figures.sendsUs << microseconds(rank.calls.value(QStringLiteral("MPI_Send")).seconds);
-        figures.allreducesUs << microseconds(rank.calls.value(QStringLiteral("MPI_Allreduce")).seconds);
-        figures.receivesUs << microseconds(rank.calls.value(QStringLiteral("MPI_Recv")).seconds);
-        figures.rankUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_rank")).seconds);
-        figures.sizeUs << microseconds(rank.calls.value(QStringLiteral("MPI_Comm_size")).seconds);
-        quickUs += figures.rankUs.last() + figures.sizeUs.last();
-        peakKb = qMax(peakKb, rank.peakRssKb);
-    }
-    if (figures.ranks && figures.steps)
-        figures.stepUs = (microseconds(ExampleRecording::meanWallSeconds(measured)) - figures.mpiInitUs
-                          - quickUs / figures.ranks - initUs - deallocateUs - figures.finalizeUs)
-                / figures.steps;
-    figures.filledBytes = peakKb * 1024;
-    return figures;
+    const int steps = measured.ranks.isEmpty()
+            ? 0
+            : int(measured.ranks.last().calls.value(QStringLiteral("MPI_Allreduce")).calls);
+    return ExampleStride::figuresOf(measured, steps, initUs + deallocateUs, copiesPerStep * copyUs);
 }
 } // namespace Slow
 
@@ -231,27 +183,16 @@ inline ExampleTimeline::Run slowRun(const ExampleRecording::Recording &recording
             const qint64 stepStart = thread.length();
             if (rank == 0 && step % 10 == 0)
                 thread.add(compute(slowStack({slowFrame("slow", 25)}), printUs));
-            // Each line its share of the stride, the last what the others
-            // leave, shared out over the stretches.
-            for (int stretch = 0; stretch < stretches; ++stretch) {
-                qint64 given = 0;
-                for (const LineShare &share : strideLines) {
-                    const qint64 lineUs = &share == &strideLines[std::size(strideLines) - 1]
-                            ? figures.strideUs(rank) - given
-                            : figures.strideUs(rank) * share.perMille / 1000;
-                    given += lineUs;
-                    thread.add(compute(slowStack({slowFrame("slow", 30),
-                                                  slowFrame("stride", share.line)}),
-                                       ExampleTimeline::shareOf(lineUs, stretches, stretch)));
-                }
-            }
+            ExampleStride::addStride(thread, figures.strideUs(rank), strideLines, [](int line, qint64 us) {
+                return compute(slowStack({slowFrame("slow", 30), slowFrame("stride", line)}), us);
+            });
             thread.add(compute(slowStack({slowFrame("slow", 31)}), copyUs));
             thread.add(compute(inExchange(69), copyUs));
             thread.add(compute(inExchange(70), copyUs));
             // One round between two ranks: rank 0 sends first, rank 1
             // receives first; the receive waits out the rest of the step.
             const qint64 sendUs = ExampleTimeline::shareOf(figures.sendsUs.at(rank), steps, step - 1);
-            const qint64 allreduceUs = ExampleTimeline::shareOf(figures.allreducesUs.at(rank), steps, step - 1);
+            const qint64 allreduceUs = ExampleTimeline::shareOf(figures.sumsUs.at(rank), steps, step - 1);
             const Phase sending = mpi(inExchange(rank % 2 == 0 ? 72 : 78) + QStringLiteral(";MPI_Send"),
                                       sendUs, send);
             const qint64 wait = qMax<qint64>(0, stepStart + figures.stepUs - thread.length() - sendUs
@@ -272,13 +213,7 @@ inline ExampleTimeline::Run slowRun(const ExampleRecording::Recording &recording
         freeing.memoryBytes = mpiBytes;
         thread.add(freeing);
     }
-    qint64 last = 0;
-    for (const Process &process : qAsConst(result.processes))
-        last = qMax(last, process.main().length());
-    for (Process &process : result.processes)
-        process.main().padTo(last + figures.finalizeUs,
-                             mpi(slowStack({slowFrame("slow", 41), QStringLiteral("MPI_Finalize")}),
-                                 0, {QStringLiteral("MPI_Finalize")}));
+    finalizeTogether(result, figures.finalizeUs, slowStack({slowFrame("slow", 41), QStringLiteral("MPI_Finalize")}));
     // Each rank's calls of a function as long in all as the recorded
     // rank's, the receives' waits shaped as the steps give them.
     ExampleTimeline::keepRecordedTotals(result, recording.run());
@@ -307,7 +242,8 @@ inline ExampleTimeline::Run slowRun(const ExampleRecording::Recording &recording
 inline QMap<Code, Events> slowEvents(const Slow::Figures &figures)
 {
     using namespace Slow;
-    const double strideLoadUs = double(figures.strideUs(0) + figures.strideUs(1)) / 2 * 905 / 1000;
+    const double strideLoadUs
+            = double(figures.strideUs(0) + figures.strideUs(1)) / 2 * ExampleStride::loadPerMille / 1000;
     const double initStoreUs = double(initUs) * 9 / 10;
     const auto at = [](const char *function, int line) {
         return Code {QLatin1String(function), line, QString()};
@@ -347,16 +283,25 @@ inline qint64 multiplyUs(const ExampleRecording::Recording &recording)
 // Sampled about every 20 ms.
 constexpr int samples = 84;
 constexpr qint64 n = 1024;
-// The per mille of the product each line of its loops takes: the load of
-// b down a column waits for memory, the loop's own work is done meanwhile,
-// and C is stored once a dot product.
-struct LineShare
-{
-    int line;
-    int perMille;
-};
-constexpr LineShare multiplyLines[] = {{42, 950}, {41, 40}, {43, 10}};
 constexpr int stretches = 32;
+// multiply()'s body in the source, and the statement of its inner loop.
+constexpr int multiplyFirstLine = 37;
+constexpr int multiplyLastLine = 45;
+constexpr int innerLine = 42;
+
+// The lines of the product as perf sampled the run's build, each with its
+// share of the samples (the build inlines multiply() into main, under
+// whose name perf finds them); the inner statement alone where perf did
+// not sample the run.
+inline QList<QPair<int, double>> multiplyLines(const ExampleRecording::Command &command)
+{
+    QList<QPair<int, double>> lines
+            = command.lineShares(QStringLiteral("matrix.c"), {QStringLiteral("multiply"), QStringLiteral("main")},
+                                 multiplyFirstLine, multiplyLastLine);
+    if (lines.isEmpty())
+        lines << qMakePair(innerLine, 1.0);
+    return lines;
+}
 } // namespace Matrix
 
 inline QString matrixFrame(const char *function, int line)
@@ -369,6 +314,15 @@ inline ExampleTimeline::Run matrixRun(const ExampleRecording::Recording &recordi
     using namespace ExampleTimeline;
     using namespace Matrix;
     const qint64 multiplyUs = Matrix::multiplyUs(recording);
+    const QList<QPair<int, double>> lines = multiplyLines(recording.run());
+    // Each line its share of the product, the last what the others leave.
+    QVector<qint64> lineUs;
+    qint64 given = 0;
+    for (int l = 0; l < lines.size(); ++l) {
+        lineUs << (l + 1 == lines.size() ? multiplyUs - given
+                                         : qint64(double(multiplyUs) * lines.at(l).second + 0.5));
+        given += lineUs.last();
+    }
     Run result(1);
     result.samples = samples;
     // A program that calls no MPI.
@@ -378,14 +332,25 @@ inline ExampleTimeline::Run matrixRun(const ExampleRecording::Recording &recordi
     thread.add(compute(matrixFrame("main", 20), fillUs / 2));
     thread.add(compute(matrixFrame("main", 21), fillUs / 2));
     for (int stretch = 0; stretch < stretches; ++stretch)
-        for (const LineShare &share : multiplyLines)
+        for (int l = 0; l < lines.size(); ++l)
             thread.add(compute(matrixFrame("main", 23) + QLatin1Char(';')
-                                       + matrixFrame("multiply", share.line),
-                               multiplyUs * share.perMille / 1000 / stretches));
+                                       + matrixFrame("multiply", lines.at(l).first),
+                               shareOf(lineUs.at(l), stretches, stretch)));
     thread.add(compute(matrixFrame("main", 24), printUs));
     for (int line = 25; line <= 27; ++line)
         thread.add(compute(matrixFrame("main", line), freeUs / 3));
     return result;
+}
+
+// The microseconds the run spends on each code, over all its threads.
+inline QMap<Code, qint64> timeOfCodes(const ExampleTimeline::Run &run)
+{
+    QMap<Code, qint64> us;
+    for (const ExampleTimeline::Process &process : run.processes)
+        for (const ExampleTimeline::Thread &thread : process.threads)
+            for (const ExampleTimeline::Phase &phase : thread.phases())
+                us[codeOf(phase.stack)] += phase.us;
+    return us;
 }
 
 // What the matrix product's code does to the caches, from its source (not
@@ -393,23 +358,24 @@ inline ExampleTimeline::Run matrixRun(const ExampleRecording::Recording &recordi
 // column (line 42) lands n doubles past the last, a cache line that the
 // column's other loads have pushed out since, and refills it, while A is
 // read along memory; C and the filled arrays are stored along memory, a
-// new line every eighth double; the loop's own work (line 41) stays in
-// registers.
-inline QMap<Code, Events> matrixEvents(qint64 multiplyUs)
+// new line every eighth double; the loops' own work stays in registers.
+// Each line's refills are spread over the time the run spends on it.
+inline QMap<Code, Events> matrixEvents(const ExampleTimeline::Run &run)
 {
     using namespace Matrix;
-    const double loadUs = double(multiplyUs) * 950 / 1000;
-    const double storeUs = double(multiplyUs) * 10 / 1000;
-    const double fillLineUs = double(fillUs) / 2;
-    const auto at = [](const char *function, int line) {
-        return Code {QLatin1String(function), line, QString()};
+    const QMap<Code, qint64> us = timeOfCodes(run);
+    QMap<Code, Events> costs;
+    const auto refill = [&](const char *function, int line, double refills) {
+        const Code code {QLatin1String(function), line, QString()};
+        const qint64 spent = us.value(code);
+        if (spent > 0)
+            costs.insert(code, {refills / double(spent), 0});
     };
-    return {
-            {at("multiply", 42), {double(n * n * n) / loadUs, 0}},
-            {at("multiply", 43), {double(n * n) / 8 / storeUs, 0}},
-            {at("main", 20), {double(n * n) / 8 / fillLineUs, 0}},
-            {at("main", 21), {double(n * n) / 8 / fillLineUs, 0}},
-    };
+    refill("multiply", innerLine, double(n * n * n));
+    refill("multiply", 43, double(n * n) / 8);
+    refill("main", 20, double(n * n) / 8);
+    refill("main", 21, double(n * n) / 8);
+    return costs;
 }
 
 // The events the sampler counts of each code over the whole run: of the
@@ -469,14 +435,13 @@ inline void addSlowTables(ProfilerData &profile, const ExampleTimeline::Run &run
                                                 file, program, eventsOfRun(run, costs, true)));
 }
 
-// The matrix product's table, counted off its run of the recording.
-inline void addMatrixTable(ProfilerData &profile, const ExampleTimeline::Run &run,
-                           const ExampleRecording::Recording &recording)
+// The matrix product's table, counted off its run.
+inline void addMatrixTable(ProfilerData &profile, const ExampleTimeline::Run &run)
 {
     profile.appendSpePositionMetricTables(table(QStringLiteral("l1d_refill"),
                                                 QStringLiteral("L1D Cache Refills"),
                                                 QStringLiteral("matrix.c"), QStringLiteral("matrix"),
-                                                eventsOfRun(run, matrixEvents(Matrix::multiplyUs(recording)), false)));
+                                                eventsOfRun(run, matrixEvents(run), false)));
 }
 
 } // namespace ExampleSpe

@@ -370,6 +370,17 @@ inline void keepTotals(Run &run, int rank, const QMap<QString, qint64> &totalsUs
     }
 }
 
+// MPI_Finalize ends together on every rank's main thread, once the last
+// has come, and takes `finalizeUs` there; `stack` is the call's.
+inline void finalizeTogether(Run &run, qint64 finalizeUs, const QString &stack)
+{
+    qint64 last = 0;
+    for (const Process &process : qAsConst(run.processes))
+        last = qMax(last, process.main().length());
+    for (Process &process : run.processes)
+        process.main().padTo(last + finalizeUs, mpi(stack, 0, {QStringLiteral("MPI_Finalize")}));
+}
+
 // Makes every rank's calls of each function take what the recorded rank's
 // took a call, over as many calls as the model makes, the rank's work
 // giving up what they gain (the model made the rank last as long as its

@@ -7,7 +7,9 @@
 // MPI rank's calls among them. The one reader of them, for the models that
 // take their lengths from them and the tests that hold the models to them.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -94,6 +96,35 @@ struct Command
         return byLine;
     }
 
+    // The lines from `first` to `last` of the file that perf sampled in
+    // any of the functions (a function the build inlined is sampled in its
+    // caller's name), each with its share of their samples, in line
+    // order: lines below `least` of them left out, the rest summing to 1.
+    // None where perf sampled none there.
+    QList<QPair<int, double>> lineShares(const QString &file, const QStringList &functions,
+                                         int first, int last, double least = 0) const
+    {
+        QMap<int, quint64> byLine;
+        for (const QString &function : functions) {
+            const QMap<int, quint64> sampled = samplesOf(file, function);
+            for (auto it = sampled.constBegin(); it != sampled.constEnd(); ++it)
+                if (it.key() >= first && it.key() <= last)
+                    byLine[it.key()] += it.value();
+        }
+        quint64 all = 0;
+        for (const quint64 count : qAsConst(byLine))
+            all += count;
+        quint64 kept = 0;
+        for (const quint64 count : qAsConst(byLine))
+            if (double(count) >= least * double(all))
+                kept += count;
+        QList<QPair<int, double>> shares;
+        for (auto it = byLine.constBegin(); it != byLine.constEnd(); ++it)
+            if (kept && double(it.value()) >= least * double(all))
+                shares << qMakePair(it.key(), double(it.value()) / double(kept));
+        return shares;
+    }
+
     QStringList printed(bool error) const
     {
         QStringList lines;
@@ -174,6 +205,12 @@ inline double meanSeconds(const Command &command, const QString &function)
         ++ranks;
     }
     return ranks ? sum / ranks : 0;
+}
+
+// The same in whole microseconds.
+inline qint64 meanMicroseconds(const Command &command, const QString &function)
+{
+    return microseconds(meanSeconds(command, function));
 }
 
 // The mean over the ranks of their time from MPI_Init's entry to
@@ -348,6 +385,15 @@ inline std::optional<Recording> parse(const QString &name, const QString &text, 
 inline QString directory()
 {
     return QStringLiteral(STRIX_EXAMPLE_RUNS);
+}
+
+// The names of the recordings there are, in order ("ring" for ring.txt).
+inline QStringList names()
+{
+    QStringList found;
+    for (const QString &file : QDir(directory()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+        found << QFileInfo(file).completeBaseName();
+    return found;
 }
 
 // The recording of that name ("ring" for ring.txt); nothing, and why, when

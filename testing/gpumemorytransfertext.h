@@ -94,12 +94,7 @@ inline std::unique_ptr<Sample> sample(const QStringList &lines)
 inline QList<Sample *> samples(const QStringList &perSample,
                                std::vector<std::unique_ptr<Sample>> &owner)
 {
-    QList<Sample *> list;
-    for (const QString &text : perSample) {
-        owner.push_back(sample(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
-        list.append(owner.back().get());
-    }
-    return list;
+    return SamplesText::samplesMadeBy(perSample, owner, [](const QStringList &lines) { return sample(lines); });
 }
 
 inline QString nodeLine(const MultiSampleGpuMemoryTransferPSVModelItem &node)
@@ -119,18 +114,9 @@ inline QString nodeLine(const MultiSampleGpuMemoryTransferPSVModelItem &node)
 // order.
 inline QString dump(const MultiSampleGpuMemoryTransferPSVModelItem &root)
 {
-    using Node = MultiSampleGpuMemoryTransferPSVModelItem;
-    QStringList lines;
-    QVector<QPair<const Node *, int>> work;
-    for (int i = root.childCount() - 1; i >= 0; --i)
-        work.append({static_cast<const Node *>(root.childAt(i)), 0});
-    while (!work.isEmpty()) {
-        const auto [node, depth] = work.takeLast();
-        lines.append(QString(depth * 2, QLatin1Char(' ')) + nodeLine(*node));
-        for (int i = node->childCount() - 1; i >= 0; --i)
-            work.append({static_cast<const Node *>(node->childAt(i)), depth + 1});
-    }
-    return lines.join(QLatin1Char('\n'));
+    return SamplesText::dumpOf(root, [](const MultiSampleGpuMemoryTransferPSVModelItem &node) {
+        return nodeLine(node);
+    });
 }
 
 } // namespace GpuMemoryTransferText

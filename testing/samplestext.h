@@ -139,16 +139,25 @@ inline std::unique_ptr<Sample> sample(const QStringList &lines)
     return result;
 }
 
+// One sample per entry, each entry's lines separated by '\n', made of its
+// lines by `make`; `owner` keeps them.
+template<typename Make>
+QList<Sample *> samplesMadeBy(const QStringList &perSample, std::vector<std::unique_ptr<Sample>> &owner,
+                              Make make)
+{
+    QList<Sample *> list;
+    for (const QString &text : perSample) {
+        owner.push_back(make(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
+        list.append(owner.back().get());
+    }
+    return list;
+}
+
 // One sample per entry, each entry's lines separated by '\n'.
 inline QList<Sample *> samples(const QStringList &perSample,
                                std::vector<std::unique_ptr<Sample>> &owner)
 {
-    QList<Sample *> list;
-    for (const QString &text : perSample) {
-        owner.push_back(sample(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
-        list.append(owner.back().get());
-    }
-    return list;
+    return samplesMadeBy(perSample, owner, [](const QStringList &lines) { return sample(lines); });
 }
 
 // A footprint table holding exactly the given hashes and label sequences,
@@ -236,22 +245,30 @@ inline QString nodeLine(const MultiSamplePSVModelItem &node)
     return text;
 }
 
+// The subtree below a node of a merged tree of that kind (the node itself
+// left out), depth first in child order: a line a node as `line` writes
+// it, two blanks of indent a level.
+template<typename Node, typename Line>
+QString dumpOf(const Node &root, Line line)
+{
+    QStringList lines;
+    QVector<QPair<const Node *, int>> work;
+    for (int i = root.childCount() - 1; i >= 0; --i)
+        work.append({static_cast<const Node *>(root.childAt(i)), 0});
+    while (!work.isEmpty()) {
+        const auto [node, depth] = work.takeLast();
+        lines.append(QString(depth * 2, QLatin1Char(' ')) + line(*node));
+        for (int i = node->childCount() - 1; i >= 0; --i)
+            work.append({static_cast<const Node *>(node->childAt(i)), depth + 1});
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // The merged subtree below a node (the node itself left out), depth first
 // in child order.
 inline QString dump(const MultiSamplePSVModelItem &root)
 {
-    QStringList lines;
-    QVector<QPair<const MultiSamplePSVModelItem *, int>> work;
-    for (int i = root.childCount() - 1; i >= 0; --i)
-        work.append({static_cast<const MultiSamplePSVModelItem *>(root.childAt(i)), 0});
-    while (!work.isEmpty()) {
-        const auto [node, depth] = work.takeLast();
-        lines.append(QString(depth * 2, QLatin1Char(' ')) + nodeLine(*node));
-        for (int i = node->childCount() - 1; i >= 0; --i)
-            work.append(
-                {static_cast<const MultiSamplePSVModelItem *>(node->childAt(i)), depth + 1});
-    }
-    return lines.join(QLatin1Char('\n'));
+    return dumpOf(root, [](const MultiSamplePSVModelItem &node) { return nodeLine(node); });
 }
 
 } // namespace SamplesText
@@ -344,12 +361,7 @@ inline std::unique_ptr<Sample> gpuSample(const QStringList &lines)
 inline QList<Sample *> gpuSamples(const QStringList &perSample,
                                   std::vector<std::unique_ptr<Sample>> &owner)
 {
-    QList<Sample *> list;
-    for (const QString &text : perSample) {
-        owner.push_back(gpuSample(text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)));
-        list.append(owner.back().get());
-    }
-    return list;
+    return samplesMadeBy(perSample, owner, [](const QStringList &lines) { return gpuSample(lines); });
 }
 
 inline QString gpuNodeLine(const MultiSampleGpuPSVModelItem &node)
@@ -372,18 +384,7 @@ inline QString gpuNodeLine(const MultiSampleGpuPSVModelItem &node)
 // first in child order.
 inline QString gpuDump(const MultiSampleGpuPSVModelItem &root)
 {
-    QStringList lines;
-    QVector<QPair<const MultiSampleGpuPSVModelItem *, int>> work;
-    for (int i = root.childCount() - 1; i >= 0; --i)
-        work.append({static_cast<const MultiSampleGpuPSVModelItem *>(root.childAt(i)), 0});
-    while (!work.isEmpty()) {
-        const auto [node, depth] = work.takeLast();
-        lines.append(QString(depth * 2, QLatin1Char(' ')) + gpuNodeLine(*node));
-        for (int i = node->childCount() - 1; i >= 0; --i)
-            work.append(
-                {static_cast<const MultiSampleGpuPSVModelItem *>(node->childAt(i)), depth + 1});
-    }
-    return lines.join(QLatin1Char('\n'));
+    return dumpOf(root, [](const MultiSampleGpuPSVModelItem &node) { return gpuNodeLine(node); });
 }
 
 } // namespace SamplesText

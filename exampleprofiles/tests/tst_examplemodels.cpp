@@ -11,6 +11,8 @@
 #include "exampleprofiles/recording.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QMap>
 #include <QtTest>
@@ -86,6 +88,37 @@ const ExampleProfiles::Program *programOf(const QList<ExampleProfiles::Program> 
         if (program.recording == recording)
             return &program;
     return nullptr;
+}
+
+// A recorded program as a rule reads it: its recording, the writer's
+// program that models it, and the text of its source.
+struct RecordedProgram
+{
+    std::optional<ExampleRecording::Recording> recording;
+    QList<ExampleProfiles::Program> programs;
+    const ExampleProfiles::Program *program = nullptr;
+    QString sourceName;
+    QString source;
+};
+
+// Reads the recording of that name and its program; why not, or empty
+// when all was read.
+QString readProgram(const QString &name, RecordedProgram *read)
+{
+    QString error;
+    read->recording = ExampleRecording::read(name, &error);
+    if (!read->recording)
+        return error;
+    read->programs = ExampleProfiles::programs();
+    read->program = programOf(read->programs, name);
+    if (!read->program || !read->program->model)
+        return name + QStringLiteral(": no example program models it");
+    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(read->program->source));
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return file.fileName() + QStringLiteral(": ") + file.errorString();
+    read->sourceName = QFileInfo(file.fileName()).fileName();
+    read->source = QString::fromUtf8(file.readAll());
+    return QString();
 }
 
 // What of an MPI run's model is not the run its command of the recording
@@ -201,7 +234,8 @@ private slots:
     void modelsAreTheirRecordedRuns();
     void firePicturesAreRecordedRuns_data();
     void firePicturesAreRecordedRuns();
-    void fireSpreadsOnPerfsLines();
+    void modelsSpreadOnPerfsLines_data();
+    void modelsSpreadOnPerfsLines();
     void recordedRunsAreOnTheirHost_data();
     void recordedRunsAreOnTheirHost();
     void matricesSayWhetherTheRunWaitedForMany_data();
@@ -213,11 +247,10 @@ private slots:
 void tst_ExampleModels::modelsAreTheirRecordedRuns_data()
 {
     QTest::addColumn<QString>("recording");
-    const QDir runs(ExampleRecording::directory());
-    const QStringList names = runs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    const QStringList names = ExampleRecording::names();
     QVERIFY(!names.isEmpty());
     for (const QString &name : names)
-        QTest::newRow(qPrintable(name)) << QFileInfo(name).completeBaseName();
+        QTest::newRow(qPrintable(name + QStringLiteral(".txt"))) << name;
 }
 
 void tst_ExampleModels::modelsAreTheirRecordedRuns()
@@ -303,16 +336,11 @@ void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany()
 // hands it by name.
 void tst_ExampleModels::pythonStacksCallThroughTheScript()
 {
-    QString error;
-    const std::optional<ExampleRecording::Recording> measured
-            = ExampleRecording::read(QStringLiteral("python-profiling"), &error);
-    QVERIFY2(measured, qPrintable(error));
-    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
-    const ExampleProfiles::Program *program = programOf(programs, QStringLiteral("python-profiling"));
-    QVERIFY(program && program->model);
-    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(program->source));
-    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    RecordedProgram read;
+    const QString error = readProgram(QStringLiteral("python-profiling"), &read);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const ExampleProfiles::Program *program = read.program;
+    const QStringList lines = read.source.split(QLatin1Char('\n'));
     // The function each line lies in, as its top-level "def" opens it.
     QStringList functionOf;
     QString current = QStringLiteral("main");
@@ -323,9 +351,9 @@ void tst_ExampleModels::pythonStacksCallThroughTheScript()
             current = QStringLiteral("main");
         functionOf << current;
     }
-    const QString script = QFileInfo(file.fileName()).fileName();
+    const QString script = read.sourceName;
     QSet<QString> stacks;
-    for (const ExampleTimeline::Run &run : program->model(*measured))
+    for (const ExampleTimeline::Run &run : program->model(*read.recording))
         for (const ExampleTimeline::Phase &phase : run.processes.first().main().phases())
             stacks.insert(phase.stack);
     QVERIFY(!stacks.isEmpty());
@@ -368,16 +396,11 @@ void tst_ExampleModels::pythonStacksCallThroughTheScript()
 // what they wrote and a hundredth of it; the other ranks write no file.
 void tst_ExampleModels::caliperRootWritesItsOutput()
 {
-    QString error;
-    const std::optional<ExampleRecording::Recording> measured
-            = ExampleRecording::read(QStringLiteral("caliper-slow"), &error);
-    QVERIFY2(measured, qPrintable(error));
-    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
-    const ExampleProfiles::Program *program = programOf(programs, QStringLiteral("caliper-slow"));
-    QVERIFY(program && program->model);
-    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(program->source));
-    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
-    const QString source = QString::fromUtf8(file.readAll());
+    RecordedProgram read;
+    const QString error = readProgram(QStringLiteral("caliper-slow"), &read);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const std::optional<ExampleRecording::Recording> &measured = read.recording;
+    const QString &source = read.source;
     QVERIFY(source.contains(QLatin1String("file='slow.out'")));
     QVERIFY(source.contains(QLatin1String("write(unit, '(i4, es24.15)') bin, total(bin)")));
     const qint64 fileBytes = 1024 * (4 + 24 + 1);
@@ -393,7 +416,7 @@ void tst_ExampleModels::caliperRootWritesItsOutput()
     const qint64 beyond = qint64(command.ranks.value(0).writeBytes) - qint64(least);
     QVERIFY2(qAbs(beyond - fileBytes) <= qint64(most - least) + fileBytes / 100,
              qPrintable(QStringLiteral("rank 0 wrote %1 B beyond the others, the file is %2 B").arg(beyond).arg(fileBytes)));
-    const QList<ExampleTimeline::Run> runs = program->model(*measured);
+    const QList<ExampleTimeline::Run> runs = read.program->model(*measured);
     QCOMPARE(runs.size(), 1);
     for (int rank = 0; rank < runs.first().ranks(); ++rank) {
         qint64 written = 0;
@@ -461,30 +484,65 @@ void tst_ExampleModels::firePicturesAreRecordedRuns()
     }
 }
 
-// The fire baseline's spread takes its time on the lines of spread() where
-// perf sampled the run's build, each line its share of the samples: those
-// it sampled most among them.
-void tst_ExampleModels::fireSpreadsOnPerfsLines()
+void tst_ExampleModels::modelsSpreadOnPerfsLines_data()
 {
-    QString error;
-    const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(QStringLiteral("fire"), &error);
-    QVERIFY2(recording, qPrintable(error));
-    const ExampleRecording::Command *measured = nullptr;
-    for (const ExampleRecording::Command &command : recording->commands)
-        if (command.line.endsWith(QLatin1String("./fire 1200")) && !command.line.contains(QLatin1String("FIRE_OUTPUT")))
-            measured = &command;
-    QVERIFY(measured);
-    const QMap<int, quint64> samples = measured->samplesOf(QStringLiteral("fire.c"), QStringLiteral("spread"));
-    QVERIFY2(!samples.isEmpty(), "perf sampled no line of spread()");
-    const std::shared_ptr<const ExampleTimeline::Run> run
-            = ExampleProfiles::runOf(QStringLiteral("lum/frontend/screenshots/mpicommmatrix_fire_baseline_16p.lum"));
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("function");
+    QTest::newRow("fire baseline") << "fire" << "mpirun -n 16 ./fire 1200"
+                                   << "lum/frontend/screenshots/mpicommmatrix_fire_baseline_16p.lum"
+                                   << "spread";
+    QTest::newRow("spe matrix") << "spe-matrix" << "./matrix"
+                                << "kivdocs/userguide/screenshot-src/spe/matrix_spe.lum"
+                                << "multiply";
+}
+
+// A function the model times line by line takes its time on the lines of
+// its body where perf sampled the run's build (in whichever function's
+// name: a function the build inlined is sampled in its caller's), each
+// line its share of the samples: those perf sampled most among them.
+void tst_ExampleModels::modelsSpreadOnPerfsLines()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, command);
+    QFETCH(QString, profile);
+    QFETCH(QString, function);
+    RecordedProgram read;
+    const QString error = readProgram(program, &read);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const ExampleRecording::Command *measured = read.recording->commandOf(command);
+    QVERIFY2(measured, qPrintable(command));
+
+    // The function's body in the source: from the line that defines it to
+    // the brace that closes it.
+    const QStringList text = read.source.split(QLatin1Char('\n'));
+    const QRegularExpression definition(QStringLiteral("^\\w.*\\b%1 *\\([^;]*$").arg(function));
+    int first = 0;
+    int last = 0;
+    for (int i = 0; i < text.size() && !last; ++i) {
+        if (!first && definition.match(text.at(i)).hasMatch())
+            first = i + 1;
+        else if (first && text.at(i) == QLatin1String("}"))
+            last = i + 1;
+    }
+    QVERIFY2(first && last, qPrintable(function));
+    const QString &file = read.sourceName;
+    QMap<int, quint64> samples;
+    for (const ExampleRecording::LineSamples &sampled : measured->lines.value(file))
+        if (sampled.line >= first && sampled.line <= last)
+            samples[sampled.line] += sampled.samples;
+    QVERIFY2(!samples.isEmpty(), qPrintable(QStringLiteral("perf sampled no line of %1()").arg(function)));
+
+    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);
     QVERIFY(run);
+    const QString frameStart = QStringLiteral("%1@%2:").arg(function, file);
     QMap<int, qint64> modelled;
     qint64 all = 0;
     for (const ExampleTimeline::Process &process : run->processes)
         for (const ExampleTimeline::Phase &phase : process.main().phases()) {
             const QString frame = phase.stack.section(QLatin1Char(';'), -1);
-            if (!frame.startsWith(QLatin1String("spread@fire.c:")))
+            if (!frame.startsWith(frameStart))
                 continue;
             modelled[frame.section(QLatin1Char(':'), 1).toInt()] += phase.us;
             all += phase.us;
@@ -495,7 +553,7 @@ void tst_ExampleModels::fireSpreadsOnPerfsLines()
     std::sort(byCount.begin(), byCount.end(), [&samples](int a, int b) { return samples.value(a) > samples.value(b); });
     for (int i = 0; i < qMin(3, int(byCount.size())); ++i)
         QVERIFY2(modelled.contains(byCount.at(i)),
-                 qPrintable(QStringLiteral("line %1 holds no time of the spread").arg(byCount.at(i))));
+                 qPrintable(QStringLiteral("line %1 holds no time of %2()").arg(byCount.at(i)).arg(function)));
     quint64 sampledThere = 0;
     for (auto it = modelled.constBegin(); it != modelled.constEnd(); ++it) {
         QVERIFY2(samples.contains(it.key()), qPrintable(QStringLiteral("line %1 perf never sampled").arg(it.key())));
@@ -505,7 +563,11 @@ void tst_ExampleModels::fireSpreadsOnPerfsLines()
         const double share = double(it.value()) / double(all);
         const double sampledShare = double(samples.value(it.key())) / double(sampledThere);
         QVERIFY2(qAbs(share - sampledShare) <= 0.01,
-                 qPrintable(QStringLiteral("line %1: %2 of the spread, perf %3").arg(it.key()).arg(share).arg(sampledShare)));
+                 qPrintable(QStringLiteral("line %1: %2 of %3(), perf %4")
+                                    .arg(it.key())
+                                    .arg(share)
+                                    .arg(function)
+                                    .arg(sampledShare)));
     }
 }
 

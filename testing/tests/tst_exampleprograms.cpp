@@ -25,6 +25,9 @@
 // CTest runs each row as a test of its own (testing/tests/CMakeLists.txt),
 // so that a parallel run spreads them; run bare, the program only checks
 // that its rows are those CTest runs and cover every example source.
+#include "exampleprofiles/commandlines.h"
+#include "exampleprofiles/recording.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -36,13 +39,13 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include <unistd.h>
 
@@ -203,41 +206,12 @@ bool isProgramSource(const QString &path)
     return suffix.match(path).hasMatch();
 }
 
-// A header line's text without its comment marks.
-QString commentText(QString line)
-{
-    line = line.trimmed();
-    if (line.endsWith(QLatin1String("*/")))
-        line.chop(2);
-    static const QRegularExpression mark(QStringLiteral("^(/\\*|\\*|!|#|//)"));
-    return line.remove(mark).trimmed();
-}
-
-// The command after "<label>:" in the source, continued onto the next line
-// where the line ends in a backslash; empty when the source has none.
-QString headerCommand(const QStringList &lines, const QString &label)
-{
-    const QString key = label + QLatin1Char(':');
-    for (int i = 0; i < lines.size(); ++i) {
-        const int at = lines.at(i).indexOf(key);
-        if (at < 0)
-            continue;
-        QString command = lines.at(i).mid(at + key.size()).trimmed();
-        if (command.endsWith(QLatin1String("*/")))
-            command.chop(2);
-        while (command.trimmed().endsWith(QLatin1Char('\\')) && i + 1 < lines.size())
-            command = command.trimmed().chopped(1) + QLatin1Char(' ') + commentText(lines.at(++i));
-        return command.simplified();
-    }
-    return QString();
-}
-
-QStringList sourceLines(const QString &path)
+QString sourceText(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
-    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        return QString();
+    return QString::fromUtf8(file.readAll());
 }
 
 // Debian's interpreter, which scripts/install-deps gives NumPy: one of a
@@ -466,30 +440,28 @@ struct Command
     bool mpirun = false; // its ranks get the preloaded libraries
 };
 
-// Leading "NAME=value" words go to the environment; "[name]" takes the
-// row's value, or is left out for the full run (the values used are taken
-// off `unused`). An mpirun preloads the `preload` library into its ranks.
+// The line's settings go to the environment; "[name]" takes the row's
+// value, or is left out for the full run (the values used are taken off
+// `unused`). An mpirun preloads the `preload` library into its ranks.
 Command commandOf(const QString &text, const QStringList &values, const QString &folder,
                   const QProcessEnvironment &environment, const QString &preload,
                   QStringList *unused)
 {
     Command command;
     command.environment = environment;
-    QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    static const QRegularExpression assignment(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*)=(.*)$"));
-    QStringList assignments;
-    while (!words.isEmpty()) {
-        const QRegularExpressionMatch match = assignment.match(words.first());
-        if (!match.hasMatch())
-            break;
-        command.environment.insert(match.captured(1), match.captured(2));
-        assignments << words.takeFirst();
-    }
-    if (words.isEmpty()) {
-        command.error = QStringLiteral("no program in: ") + text;
+    const QList<ExampleCommands::Run> runs = ExampleCommands::runCommands(text);
+    if (runs.size() != 1 || runs.first().program.isEmpty()) {
+        command.error = QStringLiteral("not one program in: ") + text;
         return command;
     }
-    const QString word = words.takeFirst();
+    const ExampleCommands::Run &run = runs.first();
+    QStringList shown;
+    for (auto it = run.environment.constBegin(); it != run.environment.constEnd(); ++it) {
+        command.environment.insert(it.key(), it.value());
+        shown << it.key() + QLatin1Char('=') + it.value();
+    }
+    const bool mpirun = run.mpirun || run.program == QLatin1String("mpirun");
+    const QString word = mpirun ? QStringLiteral("mpirun") : run.program;
     if (word == QLatin1String("python3"))
         command.program = python();
     else if (word.contains(QLatin1Char('/')))
@@ -500,10 +472,12 @@ Command commandOf(const QString &text, const QStringList &values, const QString 
         command.error = QStringLiteral("needs %1: install it with scripts/install-deps").arg(word);
         return command;
     }
-    command.mpirun = word == QLatin1String("mpirun");
-    if (command.mpirun && !preload.isEmpty())
+    command.mpirun = mpirun;
+    if (mpirun && !preload.isEmpty())
         command.arguments << QStringLiteral("-x") << QStringLiteral("LD_PRELOAD=") + preload;
-    for (const QString &argument : qAsConst(words)) {
+    if (run.mpirun)
+        command.arguments << QStringLiteral("-n") << QString::number(run.ranks) << run.program;
+    for (const QString &argument : run.words) {
         if (!argument.startsWith(QLatin1Char('[')) || !argument.endsWith(QLatin1Char(']'))) {
             command.arguments << argument;
             continue;
@@ -516,7 +490,7 @@ Command commandOf(const QString &text, const QStringList &values, const QString 
             }
         }
     }
-    command.shown = (assignments << word << command.arguments).join(QLatin1Char(' '));
+    command.shown = (shown << word << command.arguments).join(QLatin1Char(' '));
     return command;
 }
 
@@ -618,12 +592,12 @@ void tst_ExamplePrograms::everyExampleHasARow()
     QCOMPARE(sources, found);
 
     for (const QString &source : qAsConst(sources)) {
-        const QStringList lines = sourceLines(root.filePath(source));
-        QVERIFY2(!lines.isEmpty(), qPrintable(source));
+        const QString text = sourceText(root.filePath(source));
+        QVERIFY2(!text.isEmpty(), qPrintable(source));
         // A script runs as it is; everything else is built first.
         const QString label = source.endsWith(QLatin1String(".py")) ? QStringLiteral("Run with")
                                                                     : QStringLiteral("Built with");
-        QVERIFY2(!headerCommand(lines, label).isEmpty(),
+        QVERIFY2(!ExampleCommands::headerCommand(text, label).isEmpty(),
                  qPrintable(QStringLiteral("%1 has no \"%2\" line").arg(source, label)));
     }
 }
@@ -649,19 +623,16 @@ void tst_ExamplePrograms::buildAndRun()
     const QString sourcePath = QDir(sourceRoot).filePath(source);
     const QString name = QFileInfo(sourcePath).fileName();
     QVERIFY2(QFile::copy(sourcePath, folder.filePath(name)), qPrintable(sourcePath));
-    const QStringList lines = sourceLines(sourcePath);
+    const QString text = sourceText(sourcePath);
     const QProcessEnvironment environment = runEnvironment();
 
     // The build, where the source is compiled: the binary is what -o names.
-    const QString build = headerCommand(lines, QStringLiteral("Built with"));
-    QString binary;
+    const QString build = ExampleCommands::headerCommand(text, QStringLiteral("Built with"));
+    const QString binary = ExampleCommands::builtProgram(build);
     bool mpi = false; // built by an MPI compiler wrapper
     if (!build.isEmpty()) {
+        QVERIFY2(!binary.isEmpty(), qPrintable(QStringLiteral("the build names no binary: ") + build));
         QStringList words = build.split(QLatin1Char(' '));
-        const int output = words.indexOf(QStringLiteral("-o"));
-        QVERIFY2(output > 0 && output + 1 < words.size(),
-                 qPrintable(QStringLiteral("the build names no binary: ") + build));
-        binary = words.at(output + 1);
         const QString compilerName = words.takeFirst();
         const QString compiler = QStandardPaths::findExecutable(compilerName);
         // The project's scripts install every compiler: one missing fails.
@@ -693,11 +664,8 @@ void tst_ExamplePrograms::buildAndRun()
     }
 
     // The runs: as the "Run with" line says, else the binary alone.
-    QString run = headerCommand(lines, QStringLiteral("Run with"));
-    if (run.isEmpty()) {
-        QVERIFY2(!binary.isEmpty(), qPrintable(source + QStringLiteral(" has no run")));
-        run = QStringLiteral("./") + binary;
-    }
+    const QString run = ExampleCommands::runLine(text);
+    QVERIFY2(!run.isEmpty(), qPrintable(source + QStringLiteral(" has no run")));
     const QList<Example> all = examples();
     const Example *example = exampleOf(all, QTest::currentDataTag());
     QVERIFY(example);
@@ -787,41 +755,31 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns_data()
 }
 
 // The figures scripts/measure-examples keeps of each example's run, which
-// the example profiles' models take their lengths from, parse, and are of
-// the program as its source builds and runs it now: its "Built with" and
-// "Run with" lines, every command of the run ended well, and an MPI run
-// holds the figures of each of the ranks its "Run with" line starts. A
-// changed build or run is measured again (run the script).
+// the example profiles' models take their lengths from, read as the models
+// read them, and are of the program as its source builds and runs it now:
+// its "Built with" and "Run with" lines, every command of the run ended
+// well, and an MPI run holds the figures of each of the ranks its "Run
+// with" line starts, another those of its one process. A changed build or
+// run is measured again (run the script).
 void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
 {
     QFETCH(QString, source);
-    const QDir runs(QStringLiteral(EXAMPLE_RUNS));
-    QString found;
-    QStringList lines;
-    for (const QString &name : runs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
-        QFile file(runs.filePath(name));
-        QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
-        const QStringList text = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (const QString &line : text) {
-            if (line.startsWith(QLatin1String("source ")) && line.section(QLatin1Char(' '), 1, 1) == source) {
-                QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 and %2 both measure %3")
-                                                             .arg(found, name, source)));
-                found = name;
-                lines = text;
-            }
-        }
+    std::optional<ExampleRecording::Recording> found;
+    for (const QString &name : ExampleRecording::names()) {
+        QString error;
+        std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(name, &error);
+        QVERIFY2(recording, qPrintable(error));
+        if (recording->source != source)
+            continue;
+        QVERIFY2(!found, qPrintable(QStringLiteral("%1 and %2 both measure %3")
+                                            .arg(found ? found->name : QString(), name, source)));
+        found = std::move(recording);
     }
-    QVERIFY2(!found.isEmpty(),
+    QVERIFY2(found,
              qPrintable(QStringLiteral("no run of %1 under testing/exampleruns: run "
                                        "scripts/measure-examples")
                                 .arg(source)));
-    const QStringList sourceText = sourceLines(QDir(sourceRoot).filePath(source));
-    const auto value = [&lines](const QString &key) {
-        for (const QString &line : lines)
-            if (line.startsWith(key + QLatin1Char(' ')))
-                return line.mid(key.size() + 1);
-        return QString();
-    };
+    const ExampleRecording::Recording &measured = *found;
     // The run is of the source as it is: its "source" line names the git
     // blob of the bytes it measured, the hash of "blob", their length and
     // them.
@@ -832,105 +790,47 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
             QCryptographicHash::hash("blob " + QByteArray::number(bytes.size()) + '\0' + bytes,
                                      QCryptographicHash::Sha1)
                     .toHex());
-    const QString measured = value(QStringLiteral("source")).section(QLatin1Char(' '), 1, 1);
-    QVERIFY2(measured == blob,
+    QVERIFY2(measured.blob == blob,
              qPrintable(QStringLiteral("%1 measures %2 as blob %3, the source is %4 now: run "
                                        "scripts/measure-examples again")
-                                .arg(found, source, measured, blob)));
-    const QString build = headerCommand(sourceText, QStringLiteral("Built with"));
-    QString run = headerCommand(sourceText, QStringLiteral("Run with"));
+                                .arg(measured.name, source, measured.blob, blob)));
+    const QString text = QString::fromUtf8(bytes);
+    const QString build = ExampleCommands::headerCommand(text, QStringLiteral("Built with"));
+    const QString run = ExampleCommands::runLine(text);
     if (!build.isEmpty())
-        QVERIFY2(value(QStringLiteral("built_with")) == build,
+        QVERIFY2(measured.builtWith == build,
                  qPrintable(QStringLiteral("%1 measures a build of \"%2\", the source's is \"%3\"")
-                                    .arg(found, value(QStringLiteral("built_with")), build)));
-    if (run.isEmpty()) {
-        const QStringList words = build.split(QLatin1Char(' '));
-        run = QStringLiteral("./") + words.value(words.indexOf(QStringLiteral("-o")) + 1);
-    }
-    QVERIFY2(value(QStringLiteral("run_with")) == run,
+                                    .arg(measured.name, measured.builtWith, build)));
+    QVERIFY2(measured.runWith == run,
              qPrintable(QStringLiteral("%1 measures a run of \"%2\", the source's is \"%3\"")
-                                .arg(found, value(QStringLiteral("run_with")), run)));
-    static const QRegularExpression rankLine(QStringLiteral(
-            "^rank (\\d+) ranks (\\d+) wall_s [0-9.]+ from_start_s [0-9.]+ init_at_s [0-9.]+ "
-            "peak_rss_kb -?\\d+ read_bytes \\d+ write_bytes \\d+$"));
-    static const QRegularExpression callLine(QStringLiteral(
-            "^rank \\d+ call MPI_\\w+ calls \\d+ bytes_sent \\d+ bytes_received \\d+ "
-            "seconds [0-9.]+ longest_s [0-9.]+$"));
-    static const QRegularExpression sendLine(
-            QStringLiteral("^rank \\d+ sends_to \\d+ calls \\d+ bytes \\d+ seconds [0-9.]+$"));
-    static const QRegularExpression processLine(QStringLiteral(
-            "^process wall_s [0-9.]+ peak_rss_kb -?\\d+ read_bytes \\d+ write_bytes \\d+$"));
-    static const QRegularExpression mpirun(QStringLiteral("^(?:\\S+=\\S+ +)*mpirun -n (\\d+) "));
-    static const QRegularExpression sampledLine(
-            QStringLiteral("^line \\w+ [^ :]+:\\d+ samples \\d+$"));
-    const QStringList commands = run.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    // The commands as run: the source's, then those its pictures show.
-    QStringList recorded;
-    int command = 0;
-    QSet<int> ranks;
-    int processes = 0;
-    const auto commandEnds = [&]() -> QString {
-        if (command == 0)
-            return QString();
-        QString ran = recorded.value(command - 1);
-        ran.remove(QRegularExpression(QStringLiteral("(-x )?LD_PRELOAD=\\S+ ?")));
-        const QRegularExpressionMatch parallel = mpirun.match(ran.trimmed());
-        if (parallel.hasMatch()) {
-            const int expected = parallel.captured(1).toInt();
-            if (ranks.size() != expected || (!ranks.isEmpty() && *std::max_element(ranks.cbegin(), ranks.cend()) != expected - 1))
-                return QStringLiteral("command %1 holds the figures of %2 ranks, its run starts %3")
-                        .arg(command)
-                        .arg(ranks.size())
-                        .arg(expected);
-        } else if (processes != 1) {
-            return QStringLiteral("command %1 holds %2 process figures, not 1").arg(command).arg(processes);
-        }
-        return QString();
-    };
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        const QString where = QStringLiteral("%1:%2: ").arg(found).arg(i + 1);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                                .arg(measured.name, measured.runWith, run)));
+    for (int k = 0; k < measured.commands.size(); ++k) {
+        const ExampleRecording::Command &command = measured.commands.at(k);
+        const QString where = QStringLiteral("%1: command %2 (%3)").arg(measured.name).arg(k + 1).arg(command.line);
+        QVERIFY2(command.exitCode == 0, qPrintable(where + QStringLiteral(" ended with %1").arg(command.exitCode)));
+        const ExampleCommands::Run ran = ExampleCommands::runCommands(
+                ExampleRecording::Recording::withoutPreload(command.line)).value(0);
+        if (!ran.mpirun) {
+            QVERIFY2(command.process && command.ranks.isEmpty(),
+                     qPrintable(where + QStringLiteral(" holds no figures of its one process")));
             continue;
-        const QString key = line.section(QLatin1Char(' '), 0, 0);
-        if (key == QLatin1String("command")) {
-            const QString fault = commandEnds();
-            QVERIFY2(fault.isEmpty(), qPrintable(where + fault));
-            ++command;
-            recorded << line.section(QLatin1Char(' '), 2);
-            ranks.clear();
-            processes = 0;
-        } else if (key == QLatin1String("exit")) {
-            QVERIFY2(line == QLatin1String("exit 0"), qPrintable(where + line));
-        } else if (key == QLatin1String("rank")) {
-            const QRegularExpressionMatch figures = rankLine.match(line);
-            QVERIFY2(figures.hasMatch() || callLine.match(line).hasMatch()
-                             || sendLine.match(line).hasMatch(),
-                     qPrintable(where + QStringLiteral("not a rank's figures: ") + line));
-            if (figures.hasMatch())
-                ranks.insert(figures.captured(1).toInt());
-        } else if (key == QLatin1String("process")) {
-            QVERIFY2(processLine.match(line).hasMatch(),
-                     qPrintable(where + QStringLiteral("not a process's figures: ") + line));
-            ++processes;
-        } else if (key == QLatin1String("line")) {
-            QVERIFY2(sampledLine.match(line).hasMatch(),
-                     qPrintable(where + QStringLiteral("not a line's samples: ") + line));
-        } else {
-            static const QStringList known {QStringLiteral("machine"), QStringLiteral("source"),
-                                            QStringLiteral("built_with"), QStringLiteral("run_with"),
-                                            QStringLiteral("elapsed_s"), QStringLiteral("stdout"),
-                                            QStringLiteral("stderr")};
-            QVERIFY2(known.contains(key), qPrintable(where + QStringLiteral("an unknown line: ") + line));
         }
+        QList<int> ranks;
+        for (auto it = command.ranks.constBegin(); it != command.ranks.constEnd(); ++it)
+            if (it->ranks > 0)
+                ranks << it.key();
+        QVERIFY2(ranks.size() == ran.ranks && command.ranks.size() == ran.ranks
+                         && ranks.value(ran.ranks - 1, -1) == ran.ranks - 1,
+                 qPrintable(where + QStringLiteral(" holds the figures of %1 ranks, its run starts %2")
+                                            .arg(ranks.size())
+                                            .arg(ran.ranks)));
     }
-    const QString fault = commandEnds();
-    QVERIFY2(fault.isEmpty(), qPrintable(found + QStringLiteral(": ") + fault));
-    QVERIFY2(command >= commands.size(),
+    const int commands = int(ExampleCommands::runCommands(run).size());
+    QVERIFY2(measured.commands.size() >= commands,
              qPrintable(QStringLiteral("%1 measures %2 commands, the run has %3")
-                                .arg(found)
-                                .arg(command)
-                                .arg(commands.size())));
+                                .arg(measured.name)
+                                .arg(measured.commands.size())
+                                .arg(commands)));
 }
 
 void tst_ExamplePrograms::hangGuardFollowsTheWork_data()

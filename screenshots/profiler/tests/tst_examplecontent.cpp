@@ -53,6 +53,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -363,6 +364,8 @@ private slots:
 
     void slowMpiTimeIsTheTimeOfItsCalls();
     void slowReportSupportsItsCpuFigures();
+    void reportCountsComputeThreadsPerCore_data();
+    void reportCountsComputeThreadsPerCore();
     void slowLinesShowTheirInstructionMix_data();
     void slowLinesShowTheirInstructionMix();
     void slowMemoryPeaksWhileTheArrayIsFilled();
@@ -386,12 +389,15 @@ private slots:
     void ioMovesItsBlocks();
     void mmultRanksKeepToTheirOwnLines_data();
     void mmultRanksKeepToTheirOwnLines();
+    void mmultLinesAreWhatPerfFound_data();
+    void mmultLinesAreWhatPerfFound();
     void customMetricsRunLastsItsRounds();
     void setUpAndOutputRunOnceAtTheEnds_data();
     void setUpAndOutputRunOnceAtTheEnds();
     void registerLinesCauseNoCacheRefills_data();
     void registerLinesCauseNoCacheRefills();
     void caliperMetricsHaveUnits();
+    void caliperFloatingPointIsItsLinesInstructions();
     void caliperMemoryHoldsTheArrayFromItsFilling();
     void slowBuildsSpendTheirCallsInMpi_data();
     void slowBuildsSpendTheirCallsInMpi();
@@ -416,6 +422,9 @@ private:
     };
 
     bool load(const QString &profile, const QString &baseline = QString());
+    // The Yardstick of the profile below the tree, loaded in the window,
+    // once the window has made it; null when it did not.
+    yardstick *loadedReport(const QString &profile);
     // The profile below the tree as its file holds it; null when it could
     // not be read.
     const ProfilerData *read(const QString &relative);
@@ -496,6 +505,20 @@ bool tst_ExampleContent::load(const QString &profile, const QString &baseline)
         }
     }
     return shown;
+}
+
+yardstick *tst_ExampleContent::loadedReport(const QString &profile)
+{
+    if (!load(mWindow->path(profile)))
+        return nullptr;
+    ProfilerDataSelection *selection = mWindow->logic->profilerDataSelection();
+    const bool made = QTest::qWaitFor(
+            [selection] {
+                return selection && !selection->isBuilding() && selection->hasBackgroundProcessingFinished()
+                        && !selection->isYardstickPending() && selection->yardstick();
+            },
+            60000);
+    return made ? selection->yardstick() : nullptr;
 }
 
 const ProfilerData *tst_ExampleContent::read(const QString &relative)
@@ -896,7 +919,8 @@ void tst_ExampleContent::profilesNameTheirSources_data()
 }
 
 // The compiler remarks a profile records, by the name of the source they
-// are of: each remark's line, kind and message.
+// are of: each remark's line, kind and message; a source whose remarks the
+// profile carries, none of them, has an empty set.
 static QHash<QString, QSet<QString>> remarksOf(const QString &path)
 {
     QHash<QString, QSet<QString>> remarks;
@@ -904,9 +928,19 @@ static QHash<QString, QSet<QString>> remarksOf(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return remarks;
     QXmlStreamReader reader(&file);
+    bool inRemarks = false;
     while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement
-            || reader.name() != QLatin1String("remark"))
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (reader.name() == QLatin1String("compiler_remarks"))
+            inRemarks = token == QXmlStreamReader::StartElement;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        if (inRemarks && reader.name() == QLatin1String("item")) {
+            remarks[QFileInfo(reader.attributes().value(QLatin1String("debugPath")).toString())
+                            .fileName()];
+            continue;
+        }
+        if (reader.name() != QLatin1String("remark"))
             continue;
         const QXmlStreamAttributes attributes = reader.attributes();
         remarks[QFileInfo(attributes.value(QLatin1String("file")).toString()).fileName()].insert(
@@ -1634,20 +1668,62 @@ void tst_ExampleContent::slowMpiTimeIsTheTimeOfItsCalls()
              qPrintable(QStringLiteral("%1 s in MPI over the samples, %2 s in the calls").arg(total).arg(took)));
 }
 
+// A recording of scripts/record-machine-code, as the tests read it: its
+// build command, and of each line of the function (of any when empty) its
+// classes' counts of the kind ("operations" or "samples").
+struct RecordedCode
+{
+    QString builtWith;
+    QMap<int, QHash<QString, qint64>> lines;
+};
+
+static RecordedCode recordedCode(const QString &name, const QString &function, const QString &kind)
+{
+    RecordedCode code;
+    QFile file(QStringLiteral(STRIX_EXAMPLE_SOURCES "/../machinecode/") + name
+               + QStringLiteral(".txt"));
+    if (!file.open(QIODevice::ReadOnly))
+        return code;
+    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.value(0) == QLatin1String("built_with"))
+            code.builtWith = line.section(QLatin1Char(' '), 1);
+        if (words.value(0) != QLatin1String("line")
+            || (!function.isEmpty() && words.value(3) != function) || words.value(4) != kind)
+            continue;
+        for (int k = 5; k + 1 < words.size(); k += 2)
+            code.lines[words.at(1).toInt()][words.at(k)] += words.at(k + 1).toLongLong();
+    }
+    return code;
+}
+
+// The instruction classes by the line panel's names of them.
+static const QHash<QString, QString> &instructionClassOf()
+{
+    static const QHash<QString, QString> classes {
+            {QStringLiteral("Scalar floating-point"), QStringLiteral("instr_scalar_fp")},
+            {QStringLiteral("Vector floating-point"), QStringLiteral("instr_vector_fp")},
+            {QStringLiteral("Scalar integer"), QStringLiteral("instr_scalar_int")},
+            {QStringLiteral("Vector integer"), QStringLiteral("instr_vector_int")},
+            {QStringLiteral("Memory access"), QStringLiteral("instr_mem")},
+            {QStringLiteral("Branch"), QStringLiteral("instr_branch")},
+            {QStringLiteral("Other instructions"), QStringLiteral("instr_other")}};
+    return classes;
+}
+
+static qint64 sum(const QHash<QString, qint64> &counts)
+{
+    return std::accumulate(counts.cbegin(), counts.cend(), qint64(0));
+}
+
 // The Yardstick of the slow example tells its instruction mix: its
 // profile holds the counters a sampler records, so the scalar, vector and
 // memory figures are supported, and they share the time the lines' mixes
-// give, the stride loop's memory accesses the most.
+// give.
 void tst_ExampleContent::slowReportSupportsItsCpuFigures()
 {
-    const QString path = mWindow->path(QStringLiteral("examples/slow.lum"));
-    QVERIFY(load(path));
-    ProfilerDataSelection *selection = mWindow->logic->profilerDataSelection();
-    QTRY_VERIFY_WITH_TIMEOUT(selection && !selection->isBuilding()
-                                     && selection->hasBackgroundProcessingFinished()
-                                     && !selection->isYardstickPending() && selection->yardstick(),
-                             60000);
-    yardstick *report = selection->yardstick();
+    yardstick *report = loadedReport(QStringLiteral("examples/slow.lum"));
+    QVERIFY(report);
     QByteArray text;
     QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
     for (const char *figure : {"Scalar numeric ops:", "Vector numeric ops:", "Memory accesses:"}) {
@@ -1664,23 +1740,95 @@ void tst_ExampleContent::slowReportSupportsItsCpuFigures()
     const double memory = report->getMetricValue(QStringLiteral("cpu.memPercent")).toDouble();
     const QString figures = QStringLiteral("scalar %1%, vector %2%, memory %3%").arg(scalar).arg(vector).arg(memory);
     QVERIFY2(std::isfinite(scalar) && std::isfinite(vector) && std::isfinite(memory), qPrintable(figures));
-    // The stride loop's loads take most of the run, its scaling on vectors
-    // a little.
-    QVERIFY2(memory > scalar && scalar > vector && vector > 0, qPrintable(figures));
+    // The stride loop's line 87 takes most of the run: the figures are
+    // near the mix of its instructions in the build (scalar arithmetic,
+    // floating-point and integer, against memory accesses), its scaling on
+    // vectors a little.
+    const QHash<QString, qint64> stride
+            = recordedCode(QStringLiteral("slow"), QStringLiteral("stride_"), QStringLiteral("operations"))
+                      .lines.value(87);
+    QVERIFY(!stride.isEmpty());
+    const double scalarDue = 100.0
+            * double(stride.value(QStringLiteral("instr_scalar_fp")) + stride.value(QStringLiteral("instr_scalar_int")))
+            / double(sum(stride));
+    const double memoryDue = 100.0 * double(stride.value(QStringLiteral("instr_mem"))) / double(sum(stride));
+    QVERIFY2(qAbs(scalar - scalarDue) <= 10 && qAbs(memory - memoryDue) <= 10 && vector > 0
+                     && vector < scalar,
+             qPrintable(figures + QStringLiteral("; line 87: scalar %1%, memory %2%").arg(scalarDue).arg(memoryDue)));
+}
+
+void tst_ExampleContent::reportCountsComputeThreadsPerCore_data()
+{
+    QTest::addColumn<QString>("profile");
+    // MPI ranks beside their library's progress threads, and ranks with an
+    // OpenMP thread each.
+    QTest::newRow("slow") << "examples/slow.lum";
+    QTest::newRow("wave_openmp") << "lum/frontend/screenshots/wave_openmp.lum";
+}
+
+// The Yardstick's "Compute threads per used logical core" counts the
+// threads that compute: on each node, the threads other than monitor
+// threads allowed on each logical core any of them may use, averaged over
+// those cores and then over the nodes the advisor data holds.
+void tst_ExampleContent::reportCountsComputeThreadsPerCore()
+{
+    QFETCH(QString, profile);
+    const ProfilerData *data = read(profile);
+    QVERIFY(data);
+    QVERIFY(data->hasThreadAffinityData());
+    const QMap<TAA::Phase, ThreadAffinitySnapshot> &snapshots = data->threadAffinityData().snapshots();
+    QVERIFY(!snapshots.isEmpty());
+    double weighted = 0;
+    int nodes = 0;
+    for (const ThreadAffinityExemplar &node : snapshots.last().exemplars()) {
+        QMap<int, int> threadsOnCore;
+        for (const ThreadAffinityProcessData &process : node.processes())
+            for (const ThreadAffinityThreadData &thread : process.threadData()) {
+                if (thread.threadType() == TAA::MpiMonitorThread
+                    || thread.threadType() == TAA::GpuMonitorThread)
+                    continue;
+                for (int pu = 0; pu < AffinityMask::Bits; ++pu)
+                    if (thread.affinityMask().testBit(pu))
+                        ++threadsOnCore[pu];
+            }
+        QVERIFY(!threadsOnCore.isEmpty());
+        const int threads = std::accumulate(threadsOnCore.cbegin(), threadsOnCore.cend(), 0);
+        const int weight = node.numSimilarNodes() + 1;
+        weighted += weight * double(threads) / double(threadsOnCore.size());
+        nodes += weight;
+    }
+    const double due = weighted / nodes;
+
+    yardstick *report = loadedReport(profile);
+    QVERIFY(report);
+    QByteArray text;
+    QCOMPARE(report->generateAndWriteUsingCachedInfo(text, YardstickText), 0);
+    const QRegularExpressionMatch line
+            = QRegularExpression(QStringLiteral("Compute threads per used logical core: +([^ \n]*)"))
+                      .match(QString::fromUtf8(text));
+    QVERIFY2(line.hasMatch(), text.constData());
+    QCOMPARE(line.captured(1), QString::number(due, 'f', 2));
 }
 
 void tst_ExampleContent::slowLinesShowTheirInstructionMix_data()
 {
     QTest::addColumn<int>("line");
-    QTest::newRow("the fill of line 12") << 12;
-    QTest::newRow("the stride loop of line 87") << 87;
+    QTest::addColumn<QString>("function");
+    QTest::newRow("the fill of line 12") << 12 << QStringLiteral("MAIN__");
+    QTest::newRow("the stride loop of line 87") << 87 << QStringLiteral("stride_");
+    QTest::newRow("the scaling of line 91") << 91 << QStringLiteral("stride_");
 }
 
 // The line panel shows the instruction mix of the slow example's lines,
-// each class its share of the line's time to a sample's hit.
+// each class its share of the line's time to a sample's hit: the share of
+// the line's instructions in its build that are of the class.
 void tst_ExampleContent::slowLinesShowTheirInstructionMix()
 {
     QFETCH(int, line);
+    QFETCH(QString, function);
+    const QHash<QString, qint64> counts
+            = recordedCode(QStringLiteral("slow"), function, QStringLiteral("operations")).lines.value(line);
+    QVERIFY2(!counts.isEmpty(), qPrintable(QStringLiteral("no instructions of line %1").arg(line)));
     const QString profile = QStringLiteral("examples/slow.lum");
     const ProfilerData *data = read(profile);
     QVERIFY(data);
@@ -1697,18 +1845,19 @@ void tst_ExampleContent::slowLinesShowTheirInstructionMix()
     panel.setProfile(selection);
     panel.setLines(file, line, line);
     const QList<InstructionData> rows = panel.instructionsModel()->rows();
-    const QVector<int> mix = ExampleSlow::lineMix(line);
-    QCOMPARE(rows.size(), mix.size());
-    for (int k = 0; k < rows.size(); ++k) {
-        const InstructionData &row = rows.at(k);
+    QCOMPARE(rows.size(), instructionClassOf().size());
+    for (const InstructionData &row : rows) {
         QVERIFY(row.total > 0);
+        QVERIFY2(instructionClassOf().contains(row.label), qPrintable(row.label));
         const double shown = 100 * row.value / row.total;
-        QVERIFY2(qAbs(shown - mix.at(k)) <= 100 / row.total + 1e-9,
-                 qPrintable(QStringLiteral("%1: %2% of %3 hits, the line's mix %4%")
+        const double built = 100.0 * double(counts.value(instructionClassOf().value(row.label)))
+                / double(sum(counts));
+        QVERIFY2(qAbs(shown - built) <= 100 / row.total + 1e-9,
+                 qPrintable(QStringLiteral("%1: %2% of %3 hits, %4% of the line's instructions")
                                     .arg(row.label)
                                     .arg(shown)
                                     .arg(row.total)
-                                    .arg(mix.at(k))));
+                                    .arg(built)));
     }
 }
 
@@ -1841,12 +1990,15 @@ void tst_ExampleContent::remarksAreWhatTheBuildPrints_data()
         const QString profile = program.profiles.constFirst().path;
         QTest::newRow(qPrintable(profile)) << profile << program.source;
     }
+    QTest::newRow("wave_openmp") << QStringLiteral("lum/frontend/screenshots/wave_openmp.lum")
+                                 << QStringLiteral("examples/wave_openmp.c");
 }
 
-// The compiler remarks a profile of the vectorization example carries are
-// those its source's build command prints, each at its line and column
-// with the kind of its report: what the loops' pictures show is what a
-// user building the source sees.
+// The compiler remarks a profile of the vectorization example or of the
+// OpenMP wave example carries are those its source's build command prints,
+// each at its line and column with the kind of its report, and none where
+// it prints none: what the pictures show is what a user building the
+// source sees.
 void tst_ExampleContent::remarksAreWhatTheBuildPrints()
 {
     QFETCH(QString, profile);
@@ -1864,9 +2016,10 @@ void tst_ExampleContent::remarksAreWhatTheBuildPrints()
                              .arg(remark.line)
                              .arg(int(remark.kind))
                              .arg(remark.message));
-    QVERIFY(!built.isEmpty());
-    const QSet<QString> carried
-            = remarksOfProfile(mWindow->path(profile)).value(QFileInfo(source).fileName());
+    const QHash<QString, QSet<QString>> remarks = remarksOfProfile(mWindow->path(profile));
+    QVERIFY2(remarks.contains(QFileInfo(source).fileName()),
+             qPrintable(profile + QStringLiteral(" carries no remarks of ") + source));
+    const QSet<QString> carried = remarks.value(QFileInfo(source).fileName());
     QStringList differ;
     for (const QString &remark : built - carried)
         differ << QStringLiteral("printed, not carried: ") + remark;
@@ -2475,6 +2628,136 @@ void tst_ExampleContent::mmultRanksKeepToTheirOwnLines()
              qPrintable(QStringLiteral("%1 samples on line 105, %2 on line 107").arg(sending).arg(waiting)));
 }
 
+void tst_ExampleContent::mmultLinesAreWhatPerfFound_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("recording");
+    QTest::addColumn<QString>("dropped");
+    QTest::newRow("analysis") << QStringLiteral("lum/frontend/screenshots/mmult_c_analysis_Ofast.lum")
+                              << QStringLiteral("mmult-unoptimised") << QStringLiteral("-Ofast");
+    QTest::newRow("optimize") << QStringLiteral("lum/frontend/screenshots/mmult_c_optimize_Ofast.lum")
+                              << QStringLiteral("mmult") << QString();
+}
+
+// The lines of the matrix multiplication share its time as perf found
+// them in a run of the build the profile is of, and each line shows the
+// classes of the instructions perf found its samples on: the optimised
+// build spends nearly all of it on the packed multiply-add of line 75.
+void tst_ExampleContent::mmultLinesAreWhatPerfFound()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, recording);
+    QFETCH(QString, dropped);
+    const RecordedCode code = recordedCode(recording, QStringLiteral("mmult"), QStringLiteral("samples"));
+    QVERIFY2(!code.lines.isEmpty(), qPrintable(recording + QStringLiteral(": no samples in mmult")));
+    // The recording is of the source's build, the flag left out before
+    // the optimisation.
+    QFile source(mWindow->path(QStringLiteral("examples/mmult.c")));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch built
+            = QRegularExpression(QStringLiteral("^ \\* Built with:\\s*(.*)$"),
+                                 QRegularExpression::MultilineOption)
+                      .match(QString::fromUtf8(source.readAll()));
+    QVERIFY(built.hasMatch());
+    QStringList words = built.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    words.removeAll(dropped);
+    QCOMPARE(code.builtWith, words.join(QLatin1Char(' ')));
+    const QHash<QString, QString> &classOf = instructionClassOf();
+    const ProfilerData *data = read(profile);
+    QVERIFY(data);
+    ProfilerDataSelection *selection = select(profile);
+    QVERIFY(selection);
+    QString file;
+    walk(selection->psvModel(), [&](const PSVModelItem *item) {
+        if (item->position().function == QLatin1String("mmult"))
+            file = item->position().file.toString();
+    });
+    QVERIFY(!file.isEmpty());
+    qint64 recorded = 0;
+    for (const QHash<QString, qint64> &counts : code.lines)
+        recorded += sum(counts);
+    LineInformationPanel panel;
+    panel.setProfile(selection);
+    QMap<int, QList<InstructionData>> shown;
+    double hits = 0;
+    for (int line = 66; line <= 82; ++line) {
+        panel.setLines(file, line, line);
+        const QList<InstructionData> rows = panel.instructionsModel()->rows();
+        if (!rows.isEmpty())
+            hits += rows.constFirst().total;
+        shown.insert(line, rows);
+    }
+    QVERIFY(hits > 0);
+    QStringList faults;
+    for (int line = 66; line <= 82; ++line) {
+        const QList<InstructionData> &rows = shown.value(line);
+        const QHash<QString, qint64> counts = code.lines.value(line);
+        const double total = rows.isEmpty() ? 0 : rows.constFirst().total;
+        const double share = total / hits;
+        const double due = double(sum(counts)) / double(recorded);
+        // The samples' spread about the line's share, three times over.
+        const double spread = 3 * std::sqrt(due * (1 - due) / hits) + 1 / hits;
+        if (qAbs(share - due) > spread)
+            faults << QStringLiteral("line %1: %2% of the multiplication's hits, perf found %3%")
+                              .arg(line)
+                              .arg(100 * share)
+                              .arg(100 * due);
+        for (const InstructionData &row : rows) {
+            const double classShare = total > 0 ? row.value / total : 0;
+            QVERIFY2(classOf.contains(row.label), qPrintable(row.label));
+            const double classDue = counts.isEmpty()
+                    ? 0
+                    : double(counts.value(classOf.value(row.label))) / double(sum(counts));
+            if (qAbs(classShare - classDue) > 3 / total + 0.01)
+                faults << QStringLiteral("line %1 %2: %3% of %4 hits, perf found %5%")
+                                  .arg(line)
+                                  .arg(row.label)
+                                  .arg(100 * classShare)
+                                  .arg(total)
+                                  .arg(100 * classDue);
+        }
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The Caliper example's floating-point share of a sample is that of the
+// lines its ranks ran: of their instructions in the program's build, none
+// in MPI. No sample's share is above the largest of its lines', and the
+// stride loop's line 90 holds the run's most.
+void tst_ExampleContent::caliperFloatingPointIsItsLinesInstructions()
+{
+    const RecordedCode code = recordedCode(QStringLiteral("caliper-slow"), QString(),
+                                           QStringLiteral("operations"));
+    QVERIFY(!code.lines.isEmpty());
+    double most = 0;
+    for (const QHash<QString, qint64> &counts : code.lines)
+        most = qMax(most, 100.0 * double(counts.value(QStringLiteral("instr_scalar_fp"))
+                                         + counts.value(QStringLiteral("instr_vector_fp")))
+                                / double(sum(counts)));
+    const QHash<QString, qint64> stride = code.lines.value(90);
+    QVERIFY(!stride.isEmpty());
+    const double strideShare = 100.0 * double(stride.value(QStringLiteral("instr_scalar_fp"))
+                                              + stride.value(QStringLiteral("instr_vector_fp")))
+            / double(sum(stride));
+    const ProfilerData *data = read(QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum"));
+    QVERIFY(data);
+    const QVector<const ScalarMetric *> values = valuesOf(*data, METRIC_INSTR_FP);
+    double peak = 0;
+    for (int s = 0; s < values.size(); ++s) {
+        QVERIFY(values.at(s));
+        const double value = values.at(s)->max().to_double();
+        QVERIFY2(value <= most + 1e-6,
+                 qPrintable(QStringLiteral("sample %1: %2% floating-point, its lines' most %3%")
+                                    .arg(s)
+                                    .arg(value)
+                                    .arg(most)));
+        peak = qMax(peak, value);
+    }
+    // A sample spent in the stride loop is nearly all line 90's.
+    QVERIFY2(peak >= 0.9 * strideShare,
+             qPrintable(QStringLiteral("at most %1%, line 90's %2%").arg(peak).arg(strideShare)));
+}
+
 // The custom metrics' run of the polling program lasts what its default
 // rounds take at the pace a run of it measured.
 void tst_ExampleContent::customMetricsRunLastsItsRounds()
@@ -2571,21 +2854,29 @@ void tst_ExampleContent::registerLinesCauseNoCacheRefills_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<int>("registers");
     QTest::addColumn<int>("load");
-    // The line that picks the bin, and the load of a(i) with the stride;
-    // the inner loop's own line, and the load of B down a column.
-    QTest::newRow("slow") << "kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum" << 112 << 114;
-    QTest::newRow("matrix") << "kivdocs/userguide/screenshot-src/spe/matrix_spe.lum" << 41 << 42;
+    QTest::addColumn<QString>("sampled");
+    // The line that picks the bin, and the load of a(i) with the stride,
+    // timed apart; the inner loop's own line, and the load of B down a
+    // column, as perf sampled the run.
+    QTest::newRow("slow") << "kivdocs/userguide/screenshot-src/spe/slow_f_cache.lum" << 112 << 114
+                          << QString();
+    QTest::newRow("matrix") << "kivdocs/userguide/screenshot-src/spe/matrix_spe.lum" << 41 << 42
+                            << "spe-matrix";
 }
 
 // The refills of the level 1 data cache the SPE tables count are a line's
 // own loads' and stores': a line that works in registers is sampled, but
-// refills nothing, and takes a small share of the time of the load beside
-// it that waits for memory, which refills the most of any line.
+// refills nothing, while the load beside it that waits for memory refills
+// the most of any line. The time of the two is theirs in the run: where
+// perf sampled it (its samples of a stalled load land on the instruction
+// after it, the loop's), the two lines' shares of perf's samples, else the
+// small share of the register line that timing them apart gave.
 void tst_ExampleContent::registerLinesCauseNoCacheRefills()
 {
     QFETCH(QString, profile);
     QFETCH(int, registers);
     QFETCH(int, load);
+    QFETCH(QString, sampled);
     const ProfilerData *data = read(profile);
     QVERIFY(data);
     ProfilerDataSelection *selection = select(profile);
@@ -2597,12 +2888,28 @@ void tst_ExampleContent::registerLinesCauseNoCacheRefills()
                 += static_cast<const MultiSamplePSVModelItem *>(item)->getTotalSelfHits(scope);
     });
     QVERIFY2(hits.value(registers) > 0, qPrintable(QString::number(registers)));
-    QVERIFY2(hits.value(registers) * 5 < hits.value(load),
-             qPrintable(QStringLiteral("line %1: %2 hits, line %3: %4")
-                                .arg(registers)
-                                .arg(hits.value(registers))
-                                .arg(load)
-                                .arg(hits.value(load))));
+    const QString shown = QStringLiteral("line %1: %2 hits, line %3: %4")
+                                  .arg(registers)
+                                  .arg(hits.value(registers))
+                                  .arg(load)
+                                  .arg(hits.value(load));
+    if (sampled.isEmpty()) {
+        QVERIFY2(hits.value(registers) * 5 < hits.value(load), qPrintable(shown));
+    } else {
+        const ExampleRecording::Recording recording = ExampleRecordings::of(sampled);
+        const QString file = QFileInfo(recording.source).fileName();
+        quint64 onRegisters = 0;
+        quint64 onLoad = 0;
+        for (const ExampleRecording::LineSamples &line : recording.run().lines.value(file)) {
+            onRegisters += line.line == registers ? line.samples : 0;
+            onLoad += line.line == load ? line.samples : 0;
+        }
+        QVERIFY2(onRegisters + onLoad > 0, qPrintable(sampled));
+        const double share = hits.value(registers) / (hits.value(registers) + hits.value(load));
+        const double due = double(onRegisters) / double(onRegisters + onLoad);
+        QVERIFY2(qAbs(share - due) <= 0.05,
+                 qPrintable(shown + QStringLiteral("; perf: %1 and %2 samples").arg(onRegisters).arg(onLoad)));
+    }
     const PositionMetricTable refills
             = data->getSpePositionMetricTables().table(QStringLiteral("l1d_refill"));
     QVERIFY(!refills.isNull());

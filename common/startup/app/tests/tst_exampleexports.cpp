@@ -10,6 +10,7 @@
 // figures supported.
 #include "childprocess.h"
 
+#include "exampleprofiles/commandlines.h"
 #include "exampleprofiles/examplecomparison.h"
 #include "exampleprofiles/exampleprofiles.h"
 
@@ -53,20 +54,16 @@ QHash<QString, QString> sourcesOfProfiles()
     return sources;
 }
 
-// The processes a source's "Run with" line starts: mpirun's -n ranks, one
+// The processes a source's "Run with" line starts: mpirun's ranks, one
 // without mpirun.
 std::optional<int> processesOf(const QString &sourcePath, QString *line)
 {
-    const QByteArray text = fileBytes(sourcePath);
+    const QString text = QString::fromUtf8(fileBytes(sourcePath));
     if (text.isEmpty())
         return std::nullopt;
-    const QRegularExpressionMatch runWith
-        = QRegularExpression(QStringLiteral("Run with: *(.*)$"), QRegularExpression::MultilineOption)
-              .match(QString::fromUtf8(text));
-    *line = runWith.hasMatch() ? runWith.captured(1).trimmed() : QString();
-    const QRegularExpressionMatch ranks
-        = QRegularExpression(QStringLiteral("^(?:\\S+=\\S+ +)*mpirun +-n +(\\d+)\\b")).match(*line);
-    return ranks.hasMatch() ? ranks.captured(1).toInt() : 1;
+    *line = ExampleCommands::headerCommand(text, QStringLiteral("Run with"));
+    const ExampleCommands::Run run = ExampleCommands::runCommands(*line).value(0);
+    return run.mpirun ? run.ranks : 1;
 }
 
 // The fire program's tiles lie on a 4 x 4 grid, a rank's partners the
