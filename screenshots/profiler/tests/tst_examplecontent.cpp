@@ -1945,7 +1945,8 @@ void tst_ExampleContent::remarksAreWhatTheBuildPrints()
                                                  &error),
              qPrintable(error));
     QSet<QString> built;
-    for (const ExampleRemarks::Remark &remark : ExampleRemarks::remarksOfBuild(output))
+    for (const ExampleRemarks::Remark &remark :
+         ExampleRemarks::remarksOfBuild(output, QFileInfo(source).fileName()))
         built.insert(QStringLiteral("%1 %2 %3")
                              .arg(remark.line)
                              .arg(int(remark.kind))
