@@ -334,8 +334,9 @@ inline Program hello()
             recordedRun(&ExampleRemarks::helloRun)};
 }
 
-// The matrix multiplication before and after its loop's optimisation, each
-// with the instruction mix of its lines.
+// The matrix multiplication before and after its kernel's optimisation,
+// each with the instruction mix of its lines; its run recording is of the
+// build before.
 inline Program mmult()
 {
     const auto run = [](bool optimised) {
@@ -350,7 +351,7 @@ inline Program mmult()
             {{Paths::shots + QStringLiteral("mmult_c_analysis_Ofast.lum"), run(false)},
              {Paths::shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), run(true)}},
             recordedRun([](const ExampleRecording::Recording &recording) {
-                return ExamplePrograms::mmultRun(recording, true);
+                return ExamplePrograms::mmultRun(recording, false);
             })};
 }
 
