@@ -127,6 +127,26 @@ inline QList<Remark> remarksOfBuild(const QString &output, const QString &source
         remarks << remark;
         kept = match.regularExpression() == gcc;
     }
+    // Why a loop was not vectorised is printed at the statement that
+    // stopped it, beside the loop's own remark: clang's just before "loop
+    // not vectorized", GCC's just after "couldn't vectorize loop". The
+    // reason stands at the loop, so that the loop's remarks say why.
+    for (int i = 0; i + 1 < remarks.size(); ++i) {
+        Remark &first = remarks[i];
+        Remark &second = remarks[i + 1];
+        if (first.kind == RemarkKind::Information && second.kind == RemarkKind::Failed
+            && first.passes == second.passes
+            && first.message.startsWith(QLatin1String("loop not vectorized: "))
+            && second.message == QLatin1String("loop not vectorized")) {
+            first.line = second.line;
+            first.column = second.column;
+        } else if (first.kind == RemarkKind::Failed && second.kind == RemarkKind::Failed
+                   && first.message == QLatin1String("couldn't vectorize loop")
+                   && second.message.startsWith(QLatin1String("not vectorized: "))) {
+            second.line = first.line;
+            second.column = first.column;
+        }
+    }
     return remarks;
 }
 

@@ -6,7 +6,8 @@
 // sum, then the scan, then the copy. The OpenMP wave example, built by
 // mpicc with GCC's -fopt-info, prints the remarks its profile carries too:
 // its threads' update loop vectorised, the loop of sines that sets up the
-// string not. A missing compiler fails.
+// string not. A loop not vectorised says why at its line. A missing
+// compiler fails.
 #include "exampleprofiles/exampleremarks.h"
 
 #include <QDir>
@@ -87,6 +88,18 @@ void tst_ExampleRemarks::remarksAreTheBuildsOwn()
             missed = missed || remark.kind == RemarkKind::Failed;
         }
         const bool fixed = loop < fixes;
+        // A loop not vectorised says why on its line: clang's reason, or
+        // the cost model's verdict.
+        bool why = false;
+        for (const ExampleRemarks::Remark &remark : built)
+            why = why
+                || (remark.line == loops.at(loop) && remark.kind != RemarkKind::Success
+                    && remark.message != QLatin1String("loop not vectorized"));
+        QVERIFY2(fixed || why,
+                 qPrintable(QStringLiteral("%1:%2 gives no reason:\n%3")
+                                    .arg(name)
+                                    .arg(loops.at(loop))
+                                    .arg(remarksText(built))));
         QVERIFY2(vectorized == fixed && missed == !fixed,
                  qPrintable(QStringLiteral("%1:%2 is %3 vectorized:\n%4")
                                     .arg(name)
@@ -133,6 +146,11 @@ void tst_ExampleRemarks::waveRemarksAreTheBuildsOwn()
                 && remark.message.startsWith(QLatin1String("loop vectorized")));
     }
     QVERIFY2(shapeMissed && updateVectorized, qPrintable(remarksText(built)));
+    // The loop of sines says why GCC did not vectorise it, on its line.
+    bool why = false;
+    for (const ExampleRemarks::Remark &remark : built)
+        why = why || (remark.line == shape && remark.message.startsWith(QLatin1String("not vectorized: ")));
+    QVERIFY2(why, qPrintable(remarksText(built)));
 }
 
 QTEST_GUILESS_MAIN(tst_ExampleRemarks)
