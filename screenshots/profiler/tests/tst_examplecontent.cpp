@@ -1300,8 +1300,9 @@ void tst_ExampleContent::transfersAreTheSourcesCopies_data()
 
 // The memory transfers of a GPU run are the copies its source makes: its
 // call sites are the source's copies, at lines that make them (an
-// allocation or a memset moves nothing between host and GPU), and a rate
-// is above 0 only in the directions the source copies.
+// allocation or a memset moves nothing between host and GPU), there are
+// some wherever the source copies, and a rate is above 0 only in the
+// directions the source copies.
 void tst_ExampleContent::transfersAreTheSourcesCopies()
 {
     QFETCH(QString, profile);
@@ -1317,6 +1318,9 @@ void tst_ExampleContent::transfersAreTheSourcesCopies()
     QVERIFY(selection);
     // The call sites, where the profile records them.
     const PSVModelItem *transfers = selection->gpuMemPsvModel();
+    static const QRegularExpression copying(QStringLiteral("\\b(cuda|hip)Memcpy\\w*\\("));
+    QVERIFY2(!text.contains(copying) || (transfers && transfers->childCount() > 0),
+             qPrintable(profile + QStringLiteral(" records no call site of its source's copies")));
     if (transfers && transfers->childCount() > 0) {
         QStringList others;
         int copies = 0;
