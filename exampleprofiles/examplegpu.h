@@ -701,9 +701,10 @@ inline void cuda(ProfileGenerator::Options &options, const std::shared_ptr<const
 
 // The same program profiled for its memory transfers: the transfer rates,
 // and the call sites that made the transfers: the copies of the change
-// back from the GPU alone, as the program makes no other.
+// back from the GPU alone (line 99, the four bytes of a float each step,
+// of the assumed length above), as the program makes no other.
 inline void transfers(ProfileGenerator::Options &options, const std::shared_ptr<const GpuRun> &run,
-                      bool callSites, const QString &file)
+                      const QString &file)
 {
     cuda(options, run, false, file);
     options.cudaMemcpyAnalysis = ProfilerData::CudaMemcpyAnalysisOn;
@@ -729,8 +730,6 @@ inline void transfers(ProfileGenerator::Options &options, const std::shared_ptr<
                       group(definitions, QStringLiteral("gpu_memory_transfers"),
                             QStringLiteral("GPU memory transfers"), rates);
                   });
-    if (!callSites)
-        return;
     const std::function<void(Sample &, int)> kernels = options.extendSample;
     options.extendSample = [kernels, run, file](Sample &sample, int s) {
         kernels(sample, s);

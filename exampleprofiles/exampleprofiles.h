@@ -159,10 +159,11 @@ inline Program slow()
 }
 
 // The CUDA program's runs: with kernel analysis and without it, and for
-// its memory transfers, with their call sites and without them.
+// its memory transfers, their rates and call sites (pictured from two
+// profiles of the same run).
 inline Program cuda()
 {
-    enum Kind { Analysis, NoAnalysis, Transfers, OnlyTransfers };
+    enum Kind { Analysis, NoAnalysis, Transfers };
     const auto run = [](Kind kind) {
         return [kind](const Inputs &inputs) {
             const auto gpu = std::make_shared<const ExampleGpu::GpuRun>(ExampleGpu::cudaRun());
@@ -172,7 +173,7 @@ inline Program cuda()
             if (kind == Analysis || kind == NoAnalysis)
                 ExampleGpu::cuda(made.options, gpu, kind == Analysis, file);
             else
-                ExampleGpu::transfers(made.options, gpu, kind == OnlyTransfers, file);
+                ExampleGpu::transfers(made.options, gpu, file);
             return made;
         };
     };
@@ -180,7 +181,7 @@ inline Program cuda()
             {{Paths::gpu + QStringLiteral("singlegpu.lum"), run(Analysis)},
              {Paths::gpu + QStringLiteral("noanalysis.lum"), run(NoAnalysis)},
              {Paths::shots + QStringLiteral("gpu-memory-transfers.lum"), run(Transfers)},
-             {Paths::shots + QStringLiteral("only_transfers.lum"), run(OnlyTransfers)}}};
+             {Paths::shots + QStringLiteral("only_transfers.lum"), run(Transfers)}}};
 }
 
 inline Program rocm()
@@ -332,8 +333,9 @@ inline Program hello()
             recordedRun(&ExampleRemarks::helloRun)};
 }
 
-// The matrix multiplication before and after its loop's optimisation, each
-// with the instruction mix of its lines.
+// The matrix multiplication before and after its kernel's optimisation,
+// each with the instruction mix of its lines; its run recording is of the
+// build before.
 inline Program mmult()
 {
     const auto run = [](bool optimised) {
@@ -348,7 +350,7 @@ inline Program mmult()
             {{Paths::shots + QStringLiteral("mmult_c_analysis_Ofast.lum"), run(false)},
              {Paths::shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), run(true)}},
             recordedRun([](const ExampleRecording::Recording &recording) {
-                return ExamplePrograms::mmultRun(recording, true);
+                return ExamplePrograms::mmultRun(recording, false);
             })};
 }
 

@@ -130,12 +130,12 @@ constexpr qint64 mmultFillUs = 16700;
 constexpr qint64 mmultCopyUs = 2000;
 constexpr qint64 mmultChecksumUs = 4000;
 
-// The recording of mmult.c's machine code, of the build before the loop's
-// optimisation (its "Unoptimised build" line) or of the optimised one (its
-// "Built with" line).
+// The recording of mmult.c's machine code, of the build before the
+// kernel's optimisation (its "Built with" line) or of the optimised one
+// (its "Optimised build" line, which sums four rows of C at a time).
 inline QString mmultMachineCode(bool optimised)
 {
-    return optimised ? QStringLiteral("mmult") : QStringLiteral("mmult-unoptimised");
+    return optimised ? QStringLiteral("mmult-optimised") : QStringLiteral("mmult");
 }
 
 // mmult.c's run, as the profile of the build before the loop's
@@ -144,9 +144,9 @@ inline QString mmultMachineCode(bool optimised)
 // row of C, the lines of the multiplication share the row's time as perf
 // found each build's samples on them (their memset and memcpy, in the C
 // library, are left out: perf's samples there do not say which line
-// called them). The recording is of the optimised build; the other's
-// multiplication takes as much longer as its run under perf printed
-// against the optimised run's.
+// called them). The recording is of the build before the optimisation;
+// the optimised build's multiplication takes as much less as its run
+// under perf printed against the other's.
 inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recording, bool optimised)
 {
     using namespace ExampleTimeline;
@@ -175,8 +175,8 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         row << Share {multiply + frame("mmult", line), samples};
         parts += samples;
     }
-    const double fasterRun = ExampleMachineCode::of(mmultMachineCode(true)).printedSeconds();
-    const double slowdown = optimised || fasterRun <= 0 ? 1.0 : code.printedSeconds() / fasterRun;
+    const double recordedRun = ExampleMachineCode::of(mmultMachineCode(false)).printedSeconds();
+    const double scale = !optimised || recordedRun <= 0 ? 1.0 : code.printedSeconds() / recordedRun;
     const int rows = mmultSize / qMax(1, ranks);
     const quint64 rowsBytes = quint64(rows) * mmultSize * sizeof(double);
     const quint64 matrixBytes = quint64(mmultSize) * mmultSize * sizeof(double);
@@ -194,7 +194,7 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
                 - figures.took("MPI_Bcast") - figures.took("MPI_Finalize");
         if (root)
             multiplyUs -= 2 * mmultFillUs + mmultCopyUs + mmultChecksumUs;
-        multiplyUs = qint64(double(multiplyUs) * slowdown);
+        multiplyUs = qint64(double(multiplyUs) * scale);
         thread.add(mpi(call(88, QStringLiteral("MPI_Init")), figures.took("MPI_Init"),
                        {QStringLiteral("MPI_Init")}));
         thread.add(mpi(call(89, QStringLiteral("MPI_Comm_rank")), qMax<qint64>(1, figures.took("MPI_Comm_rank")),
@@ -254,7 +254,7 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
     }
     // About 13 ms apart, however long the build's run: rank 0's sends of A
     // take one or two of them.
-    run.samples = int(std::lround(100 * slowdown));
+    run.samples = int(std::lround(100 * scale));
     return run;
 }
 

@@ -25,6 +25,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QProcess>
 #include <QRegularExpression>
@@ -70,27 +71,81 @@ inline QString remarkText(const Remark &remark)
              remark.passes.join(QLatin1Char(',')));
 }
 
-// The remarks clang printed building a source, in the order it printed
-// them: "-Rpass" reports what a pass did, "-Rpass-missed" what it could not
-// do, and "-Rpass-analysis" why. Other lines are left out.
-inline QList<Remark> remarksOfBuild(const QString &output)
+// The remarks a compiler printed building a source, in the order it
+// printed them. Clang's: "-Rpass" reports what a pass did, "-Rpass-missed"
+// what it could not do, and "-Rpass-analysis" why. GCC's "-fopt-info":
+// "optimized" what it did, "missed" what it could not do, "note" more on
+// it; a line that starts with a blank goes on its message above (clang's
+// such lines show the source and are left out). With a
+// source name, only the remarks on that file (not those on the headers it
+// includes). Other lines are left out.
+inline QList<Remark> remarksOfBuild(const QString &output, const QString &sourceName = QString())
 {
-    static const QRegularExpression printed(
-        QStringLiteral("^[^:\\n]+:(\\d+):(\\d+): remark: (.*) \\[-Rpass(-missed|-analysis)?"
-                       "(?:=([^\\]]+))?\\]$"),
-        QRegularExpression::MultilineOption);
+    static const QRegularExpression clang(
+        QStringLiteral("^([^:]+):(\\d+):(\\d+): remark: (.*) \\[-Rpass(-missed|-analysis)?"
+                       "(?:=([^\\]]+))?\\]$"));
+    static const QRegularExpression gcc(
+        QStringLiteral("^([^:]+):(\\d+):(\\d+): (optimized|missed|note): +(.*)$"));
+    const QString file = QFileInfo(sourceName).fileName();
     QList<Remark> remarks;
-    for (auto it = printed.globalMatch(output); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        const QString flag = match.captured(4);
-        const RemarkKind kind = flag.isEmpty()      ? RemarkKind::Success
-            : flag == QLatin1String("-missed") ? RemarkKind::Failed
-                                                : RemarkKind::Information;
-        Remark remark {match.captured(1).toInt(), kind, match.captured(3),
-                       match.captured(5).isEmpty() ? QStringList()
-                                                   : QStringList {match.captured(5)}};
-        remark.column = match.captured(2).toInt();
+    // Whether the line above was a GCC remark kept, which a continuation
+    // adds to.
+    bool kept = false;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char(' ')) && !line.trimmed().isEmpty()) {
+            if (kept)
+                remarks.last().message += QLatin1Char(' ') + line.trimmed();
+            continue;
+        }
+        kept = false;
+        RemarkKind kind = RemarkKind::Information;
+        QStringList passes;
+        QString message;
+        QRegularExpressionMatch match = clang.match(line);
+        if (match.hasMatch()) {
+            const QString flag = match.captured(5);
+            kind = flag.isEmpty()                    ? RemarkKind::Success
+                : flag == QLatin1String("-missed") ? RemarkKind::Failed
+                                                    : RemarkKind::Information;
+            message = match.captured(4);
+            if (!match.captured(6).isEmpty())
+                passes << match.captured(6);
+        } else {
+            match = gcc.match(line);
+            if (!match.hasMatch())
+                continue;
+            const QString said = match.captured(4);
+            kind = said == QLatin1String("optimized") ? RemarkKind::Success
+                : said == QLatin1String("missed")     ? RemarkKind::Failed
+                                                      : RemarkKind::Information;
+            message = match.captured(5);
+        }
+        if (!file.isEmpty() && QFileInfo(match.captured(1)).fileName() != file)
+            continue;
+        Remark remark {match.captured(2).toInt(), kind, message, passes};
+        remark.column = match.captured(3).toInt();
         remarks << remark;
+        kept = match.regularExpression() == gcc;
+    }
+    // Why a loop was not vectorised is printed at the statement that
+    // stopped it, beside the loop's own remark: clang's just before "loop
+    // not vectorized", GCC's just after "couldn't vectorize loop". The
+    // reason stands at the loop, so that the loop's remarks say why.
+    for (int i = 0; i + 1 < remarks.size(); ++i) {
+        Remark &first = remarks[i];
+        Remark &second = remarks[i + 1];
+        if (first.kind == RemarkKind::Information && second.kind == RemarkKind::Failed
+            && first.passes == second.passes
+            && first.message.startsWith(QLatin1String("loop not vectorized: "))
+            && second.message == QLatin1String("loop not vectorized")) {
+            first.line = second.line;
+            first.column = second.column;
+        } else if (first.kind == RemarkKind::Failed && second.kind == RemarkKind::Failed
+                   && first.message == QLatin1String("couldn't vectorize loop")
+                   && second.message.startsWith(QLatin1String("not vectorized: "))) {
+            second.line = first.line;
+            second.column = first.column;
+        }
     }
     return remarks;
 }
@@ -152,7 +207,7 @@ inline QList<Remark> recordedRemarks(const QString &sourceName)
     QFile file(recordedRemarksPath(sourceName));
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return remarksOfBuild(QString::fromUtf8(file.readAll()));
+    return remarksOfBuild(QString::fromUtf8(file.readAll()), sourceName);
 }
 
 // The name of the vectorization example's source after that many of its

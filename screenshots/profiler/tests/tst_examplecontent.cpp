@@ -1319,8 +1319,9 @@ void tst_ExampleContent::transfersAreTheSourcesCopies_data()
 
 // The memory transfers of a GPU run are the copies its source makes: its
 // call sites are the source's copies, at lines that make them (an
-// allocation or a memset moves nothing between host and GPU), and a rate
-// is above 0 only in the directions the source copies.
+// allocation or a memset moves nothing between host and GPU), there are
+// some wherever the source copies, and a rate is above 0 only in the
+// directions the source copies.
 void tst_ExampleContent::transfersAreTheSourcesCopies()
 {
     QFETCH(QString, profile);
@@ -1336,6 +1337,9 @@ void tst_ExampleContent::transfersAreTheSourcesCopies()
     QVERIFY(selection);
     // The call sites, where the profile records them.
     const PSVModelItem *transfers = selection->gpuMemPsvModel();
+    static const QRegularExpression copying(QStringLiteral("\\b(cuda|hip)Memcpy\\w*\\("));
+    QVERIFY2(!text.contains(copying) || (transfers && transfers->childCount() > 0),
+             qPrintable(profile + QStringLiteral(" records no call site of its source's copies")));
     if (transfers && transfers->childCount() > 0) {
         QStringList others;
         int copies = 0;
@@ -2011,7 +2015,8 @@ void tst_ExampleContent::remarksAreWhatTheBuildPrints()
                                                  &error),
              qPrintable(error));
     QSet<QString> built;
-    for (const ExampleRemarks::Remark &remark : ExampleRemarks::remarksOfBuild(output))
+    for (const ExampleRemarks::Remark &remark :
+         ExampleRemarks::remarksOfBuild(output, QFileInfo(source).fileName()))
         built.insert(QStringLiteral("%1 %2 %3")
                              .arg(remark.line)
                              .arg(int(remark.kind))
@@ -2632,36 +2637,57 @@ void tst_ExampleContent::mmultLinesAreWhatPerfFound_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("recording");
-    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<int>("hottest");
     QTest::newRow("analysis") << QStringLiteral("lum/frontend/screenshots/mmult_c_analysis_Ofast.lum")
-                              << QStringLiteral("mmult-unoptimised") << QStringLiteral("-Ofast");
+                              << QStringLiteral("mmult") << QStringLiteral("Built with") << 75;
     QTest::newRow("optimize") << QStringLiteral("lum/frontend/screenshots/mmult_c_optimize_Ofast.lum")
-                              << QStringLiteral("mmult") << QString();
+                              << QStringLiteral("mmult-optimised") << QStringLiteral("Optimised build")
+                              << 73;
 }
 
 // The lines of the matrix multiplication share its time as perf found
 // them in a run of the build the profile is of, and each line shows the
-// classes of the instructions perf found its samples on: the optimised
-// build spends nearly all of it on the packed multiply-add of line 75.
+// classes of the instructions perf found its samples on: perf finds most
+// of it on the loop over a row of B (line 75) one row of C at a time, and
+// on the loop that uses each entry of B for four rows (line 73) in the
+// optimised build, whose run prints the same checksum.
 void tst_ExampleContent::mmultLinesAreWhatPerfFound()
 {
     QFETCH(QString, profile);
     QFETCH(QString, recording);
-    QFETCH(QString, dropped);
+    QFETCH(QString, label);
+    QFETCH(int, hottest);
     const RecordedCode code = recordedCode(recording, QStringLiteral("mmult"), QStringLiteral("samples"));
     QVERIFY2(!code.lines.isEmpty(), qPrintable(recording + QStringLiteral(": no samples in mmult")));
-    // The recording is of the source's build, the flag left out before
-    // the optimisation.
+    // The recording is of the source's build by the line of the label.
     QFile source(mWindow->path(QStringLiteral("examples/mmult.c")));
     QVERIFY(source.open(QIODevice::ReadOnly));
     const QRegularExpressionMatch built
-            = QRegularExpression(QStringLiteral("^ \\* Built with:\\s*(.*)$"),
+            = QRegularExpression(QStringLiteral("^ \\* %1:\\s*(.*)$").arg(label),
                                  QRegularExpression::MultilineOption)
                       .match(QString::fromUtf8(source.readAll()));
     QVERIFY(built.hasMatch());
-    QStringList words = built.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    words.removeAll(dropped);
-    QCOMPARE(code.builtWith, words.join(QLatin1Char(' ')));
+    QCOMPARE(code.builtWith, built.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')));
+    // Perf's most, on the line the pictures show, and the run's checksum
+    // that of the build before.
+    int most = 0;
+    for (auto it = code.lines.cbegin(); it != code.lines.cend(); ++it)
+        if (!most || sum(it.value()) > sum(code.lines.value(most)))
+            most = it.key();
+    QCOMPARE(most, hottest);
+    const auto checksum = [](const QString &name) {
+        QFile file(QStringLiteral(STRIX_EXAMPLE_SOURCES "/../machinecode/") + name + QStringLiteral(".txt"));
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        const QRegularExpressionMatch printed
+                = QRegularExpression(QStringLiteral("^stdout .*checksum (\\S+)$"),
+                                     QRegularExpression::MultilineOption)
+                          .match(QString::fromUtf8(file.readAll()));
+        return printed.captured(1);
+    };
+    QVERIFY(!checksum(recording).isEmpty());
+    QCOMPARE(checksum(recording), checksum(QStringLiteral("mmult")));
     const QHash<QString, QString> &classOf = instructionClassOf();
     const ProfilerData *data = read(profile);
     QVERIFY(data);

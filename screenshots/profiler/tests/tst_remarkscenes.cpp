@@ -372,13 +372,15 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
     LUMScreenshots script(main, window.logic.get());
     WindowState during;
     const savedpictures::Watch saved;
+    // The remark of the loop of line 214 stands where GCC puts it, on the
+    // loop body's first line.
     QCOMPARE(run(window, script, QStringLiteral("compilerRemarkAnnotations"),
-                 QStringLiteral("lum_compiler_remark_annotations.png"), &during, 214),
+                 QStringLiteral("lum_compiler_remark_annotations.png"), &during, 215),
              0);
     QVERIFY(during.remarks);
     QCOMPARE(during.line, 214);
     QVERIFY(during.remarksShown);
-    QVERIFY(!during.kind.isEmpty());
+    QCOMPARE(during.kind, QStringLiteral("Success"));
     // As high as the remark pictures' window, and taller by less than a
     // line where its last line in view needs it whole; wider where the
     // lines in view need it, so that they end inside the picture.

@@ -1,11 +1,11 @@
 /*
  * mmult.c: C = A B for square matrices, the rows of A and C shared out
  * among the ranks. Rank 0 makes A and B, sends each rank its rows of A,
- * broadcasts B, and gathers the rows of C back; every rank multiplies its
- * own rows.
+ * broadcasts B and gathers the rows of C back; each rank multiplies its rows.
  *
- * Built with: mpicc -Ofast -g -o mmult_c mmult.c
- * Run with:   mpirun -n 4 ./mmult_c [size]
+ * Built with:      mpicc -Ofast -g -o mmult_c mmult.c
+ * Optimised build: mpicc -Ofast -DROWS=4 -g -o mmult_c mmult.c
+ * Run with:        mpirun -n 4 ./mmult_c [size]
  */
 #include <stdio.h>
 #include <stdlib.h>
@@ -47,37 +47,37 @@ static void *allocate(size_t bytes)
 }
 
 /*
- * C = A B for `rows` rows of A and C. Each row of C is summed in `row`:
- * for every k, row k of B times entry (i, k) of A is added to it, so the
- * inner loop runs along rows of B, which lie next to each other in
- * memory. The finished row goes to C.
+ * C = A B for `rows` rows of A and C, ROWS rows at a time, summed in
+ * `row` (ROWS rows of n doubles): for every k, row k of B times entry
+ * (i, k) of A is added to them, so the inner loop runs along rows of B,
+ * which lie next to each other in memory. The finished rows go to C.
  *
- * Without optimisation the inner loop does one multiply and one add
- * after the other, loading and storing the row's entry each time; with
- * -Ofast the compiler vectorises it, and unrolls the loop over k so that
- * each pass loads several entries of A and keeps the row's entries in
- * registers across them. The time then moves from the multiply-add to the
- * loads of A.
- *
- * `row` holds n doubles: one row of C at a time, small enough to stay in
- * the cache while it is summed, for any size that fits in memory at all.
+ * One row at a time, as the "Built with" line builds it, every row reads
+ * all of B from memory (line 75): vectorised by -Ofast, the loop waits on
+ * it. With -DROWS=4 each entry of B read serves four rows (line 73).
  */
-
+#ifndef ROWS
+#define ROWS 1
+#elif ROWS != 4
+#error "ROWS is 1 or 4"
+#endif
+/* Entry x of B times entry (i + r, k) of A, added to row r of `row`. */
+#define ADD(r, x) (row[(r) * n + j] += a[(i + (r)) * n + k] * (x))
 static void mmult(int rows, int n, const double *a, const double *b, double *c,
                   double *row)
 {
     int i, j, k;
-    for (i = 0; i < rows; i++) {
-        memset(row, 0, n * sizeof(double));
+    for (i = 0; i < rows; i += ROWS) {
+        memset(row, 0, (size_t)ROWS * n * sizeof(double));
         for (k = 0; k < n; k++) {
-            double aik = a[i * n + k];
-            for (j = 0; j < n; j++)
-                row[j] += aik * b[k * n + j];
+            for (j = 0; ROWS == 4 && j < n; j++) { const double x = b[k * n + j]; ADD(0, x), ADD(1, x), ADD(2, x), ADD(3, x); }
+            for (j = 0; ROWS == 1 && j < n; j++)
+                row[j] += a[i * n + k] * b[k * n + j];
         }
-        /* The finished row, in one copy: C is written once, after the
-           row is summed, rather than read and written for every k, and
+        /* The finished rows, in one copy: C is written once, after the
+           rows are summed, rather than read and written for every k, and
            the rows of C never share a cache line while they are summed. */
-        memcpy(&c[i * n], row, n * sizeof(double));
+        memcpy(&c[i * n], row, (size_t)ROWS * n * sizeof(double));
     }
 }
 
@@ -89,10 +89,10 @@ int main(int argc, char **argv)
     MPI_Comm_rank(MPI_COMM_WORLD, &rank);
     MPI_Comm_size(MPI_COMM_WORLD, &nprocs);
     const int n = argc > 1 ? atoi(argv[1]) : DEFAULT_SIZE;
-    if (n <= 0 || n % nprocs)
-        MPI_Abort(MPI_COMM_WORLD, 2); /* the size must be a multiple of the ranks */
+    if (n <= 0 || n % (nprocs * ROWS))
+        MPI_Abort(MPI_COMM_WORLD, 2); /* a multiple of the ranks (times the rows summed at once) */
     const int rows = n / nprocs;
-    double *b = allocate((size_t)n * n * sizeof(double)), *row = allocate(n * sizeof(double));
+    double *b = allocate((size_t)n * n * sizeof(double)), *row = allocate((size_t)ROWS * n * sizeof(double));
     double *mine = allocate((size_t)rows * n * sizeof(double)),
            *result = allocate((size_t)rows * n * sizeof(double));
     double start = MPI_Wtime();

@@ -4,7 +4,7 @@
  * each rank trades its end points with its neighbours and then updates
  * its points in parallel.
  *
- * Built with: mpicc -fopenmp -O3 -g -o wave_openmp wave_openmp.c -lm
+ * Built with: mpicc -fopenmp -O3 -g -fopt-info-vec-optimized-missed -o wave_openmp wave_openmp.c -lm
  * Run with:   OMP_NUM_THREADS=2 mpirun -n 3 ./wave_openmp [points] [steps]
  */
 #include <math.h>
