@@ -1255,12 +1255,11 @@ void tst_ExampleContent::openMpRunsAreTheirRunWithLines()
     QFETCH(QString, source);
     QFile file(mWindow->path(source));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch runWith
-            = QRegularExpression(QStringLiteral("Run with: +OMP_NUM_THREADS=(\\d+) +mpirun -n (\\d+)"))
-                      .match(QString::fromUtf8(file.readAll()));
-    QVERIFY(runWith.hasMatch());
-    const QString threads = runWith.captured(1);
-    const int processes = runWith.captured(2).toInt();
+    const QList<ExampleCommands::Run> runs = ExampleCommands::runCommandsOf(QString::fromUtf8(file.readAll()));
+    QVERIFY(!runs.isEmpty() && runs.first().mpirun
+            && runs.first().environment.contains(QStringLiteral("OMP_NUM_THREADS")));
+    const QString threads = runs.first().environment.value(QStringLiteral("OMP_NUM_THREADS"));
+    const int processes = runs.first().ranks;
     const ProfilerData *data = read(profile);
     QVERIFY(data);
     QCOMPARE(data->numTargetProcs(), processes);
@@ -1477,13 +1476,11 @@ void tst_ExampleContent::commExamplesRunTheirRunWithLines()
     QFETCH(QString, source);
     QFile file(mWindow->path(source));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch runWith
-            = QRegularExpression(QStringLiteral("Run with: +(?:\\S+=\\S+ +)*mpirun -n (\\d+) "))
-                      .match(QString::fromUtf8(file.readAll()));
-    QVERIFY(runWith.hasMatch());
+    const QList<ExampleCommands::Run> runs = ExampleCommands::runCommandsOf(QString::fromUtf8(file.readAll()));
+    QVERIFY(!runs.isEmpty() && runs.first().mpirun);
     const ProfilerData *data = read(profile);
     QVERIFY(data);
-    QCOMPARE(data->numTargetProcs(), runWith.captured(1).toInt());
+    QCOMPARE(data->numTargetProcs(), runs.first().ranks);
 }
 
 void tst_ExampleContent::commExamplesSampleTheTimeOfTheirCalls_data()
