@@ -266,8 +266,15 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
         ExampleTimeline::keepRecordedTotals(run, measured);
         return run;
     };
-    const qint64 length = recorded(runOf(lengths)).lengthUs();
-    lengths.loopUs = qMax<qint64>(0, (microseconds(ran) - length) / steps);
+    // Longer loops shape the receives' waits anew, which the recorded
+    // totals then scale, so the run grows by less than the loops did: a few
+    // rounds bring it to the recorded length.
+    for (int round = 0; round < 6; ++round) {
+        const qint64 missing = microseconds(ran) - recorded(runOf(lengths)).lengthUs();
+        if (qAbs(missing) < steps)
+            break;
+        lengths.loopUs = qMax<qint64>(0, lengths.loopUs + missing / steps);
+    }
     return recorded(runOf(lengths));
 }
 

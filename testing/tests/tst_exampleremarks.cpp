@@ -32,6 +32,30 @@ QString remarksText(const QList<ExampleRemarks::Remark> &remarks)
     return lines.join(QLatin1Char('\n'));
 }
 
+// Builds the example source `name` with its "Built with" line in a folder
+// of its own and gives the remarks it prints (those on `only`, or all),
+// which must be the profiles' recorded ones.
+void buildAsRecorded(const QString &name, const QString &only,
+                     const QList<ExampleRemarks::Remark> &recorded,
+                     QList<ExampleRemarks::Remark> *built)
+{
+    const QString source = QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES "/examples")).filePath(name);
+    QTemporaryDir folder;
+    QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
+    QString output;
+    QString error;
+    QVERIFY2(ExampleRemarks::buildWithItsCommand(source, folder.path(), &output, &error),
+             qPrintable(error));
+    QVERIFY2(!output.contains(QLatin1String(": warning: ")), qPrintable(output));
+    *built = ExampleRemarks::remarksOfBuild(output, only);
+    QVERIFY2(!recorded.isEmpty(), qPrintable(ExampleRemarks::recordedRemarksPath(name)));
+    QVERIFY2(*built == recorded,
+             qPrintable(QStringLiteral("the build prints:\n%1\nthe profiles carry (%2):\n%3\n"
+                                       "record them again with scripts/record-remarks")
+                                .arg(remarksText(*built), ExampleRemarks::recordedRemarksPath(name),
+                                     remarksText(recorded))));
+}
+
 } // namespace
 
 class tst_ExampleRemarks : public QObject
@@ -55,24 +79,11 @@ void tst_ExampleRemarks::remarksAreTheBuildsOwn()
 {
     QFETCH(int, fixes);
     const QString name = ExampleRemarks::vectorizationSource(fixes);
-    const QString source = QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES "/examples")).filePath(name);
-    QTemporaryDir folder;
-    QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
-    QString output;
-    QString error;
-    QVERIFY2(ExampleRemarks::buildWithItsCommand(source, folder.path(), &output, &error),
-             qPrintable(error));
-    QVERIFY2(!output.contains(QLatin1String(": warning: ")), qPrintable(output));
-
-    const QList<ExampleRemarks::Remark> built = ExampleRemarks::remarksOfBuild(output);
     const QList<ExampleRemarks::Remark> recorded = ExampleRemarks::vectorizationRemarks(fixes);
-    QVERIFY2(!recorded.isEmpty(), qPrintable(ExampleRemarks::recordedRemarksPath(name)));
-    QVERIFY2(built == recorded,
-             qPrintable(QStringLiteral("the build prints:\n%1\nthe profiles carry (%2):\n%3\n"
-                                       "record them again with scripts/record-remarks")
-                                .arg(remarksText(built),
-                                     ExampleRemarks::recordedRemarksPath(name),
-                                     remarksText(recorded))));
+    QList<ExampleRemarks::Remark> built;
+    buildAsRecorded(name, QString(), recorded, &built);
+    if (QTest::currentTestFailed())
+        return;
 
     // The loops each fix has mended are vectorised, the others not.
     const QList<int> loops = loopLines(fixes);
@@ -112,22 +123,11 @@ void tst_ExampleRemarks::remarksAreTheBuildsOwn()
 void tst_ExampleRemarks::waveRemarksAreTheBuildsOwn()
 {
     const QString name = QStringLiteral("wave_openmp.c");
+    QList<ExampleRemarks::Remark> built;
+    buildAsRecorded(name, name, ExampleRemarks::waveOpenMpRemarks(), &built);
+    if (QTest::currentTestFailed())
+        return;
     const QString source = QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES "/examples")).filePath(name);
-    QTemporaryDir folder;
-    QVERIFY2(folder.isValid(), qPrintable(folder.errorString()));
-    QString output;
-    QString error;
-    QVERIFY2(ExampleRemarks::buildWithItsCommand(source, folder.path(), &output, &error),
-             qPrintable(error));
-    QVERIFY2(!output.contains(QLatin1String(": warning: ")), qPrintable(output));
-    const QList<ExampleRemarks::Remark> built = ExampleRemarks::remarksOfBuild(output, name);
-    const QList<ExampleRemarks::Remark> recorded = ExampleRemarks::waveOpenMpRemarks();
-    QVERIFY2(!recorded.isEmpty(), qPrintable(ExampleRemarks::recordedRemarksPath(name)));
-    QVERIFY2(built == recorded,
-             qPrintable(QStringLiteral("the build prints:\n%1\nthe profile carries (%2):\n%3\n"
-                                       "record them again with scripts/record-remarks")
-                                .arg(remarksText(built), ExampleRemarks::recordedRemarksPath(name),
-                                     remarksText(recorded))));
 
     // The lines of the two loops, found in the source.
     QFile file(source);
