@@ -788,149 +788,168 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns_data()
 
 // The figures scripts/measure-examples keeps of each example's run, which
 // the example profiles' models take their lengths from, parse, and are of
-// the program as its source builds and runs it now: its "Built with" and
-// "Run with" lines, every command of the run ended well, and an MPI run
-// holds the figures of each of the ranks its "Run with" line starts. A
-// changed build or run is measured again (run the script).
+// the program as its source builds and runs it now: each of its builds
+// (its "Built with" line, and its "Optimised build" line where it has one)
+// measured once, by its "Run with" line, every command of the run ended
+// well, and an MPI run holds the figures of each of the ranks its "Run
+// with" line starts. A changed build or run is measured again (run the
+// script).
 void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
 {
     QFETCH(QString, source);
     const QDir runs(QStringLiteral(EXAMPLE_RUNS));
-    QString found;
-    QStringList lines;
+    const QStringList sourceText = sourceLines(QDir(sourceRoot).filePath(source));
+    // The source's builds, each by the line that gives it.
+    QStringList builds;
+    for (const char *label : {"Built with", "Optimised build"}) {
+        const QString build = headerCommand(sourceText, QLatin1String(label));
+        if (!build.isEmpty())
+            builds << build;
+    }
+    // The recordings of the source, by name, and the build each measured.
+    QMap<QString, QStringList> recordings;
+    QMap<QString, QString> measuredBuilds;
     for (const QString &name : runs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
         QFile file(runs.filePath(name));
         QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
         const QStringList text = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
-        for (const QString &line : text) {
-            if (line.startsWith(QLatin1String("source ")) && line.section(QLatin1Char(' '), 1, 1) == source) {
-                QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("%1 and %2 both measure %3")
-                                                             .arg(found, name, source)));
-                found = name;
-                lines = text;
-            }
-        }
+        for (const QString &line : text)
+            if (line.startsWith(QLatin1String("source ")) && line.section(QLatin1Char(' '), 1, 1) == source)
+                recordings.insert(name, text);
     }
-    QVERIFY2(!found.isEmpty(),
+    QVERIFY2(!recordings.isEmpty(),
              qPrintable(QStringLiteral("no run of %1 under testing/exampleruns: run "
                                        "scripts/measure-examples")
                                 .arg(source)));
-    const QStringList sourceText = sourceLines(QDir(sourceRoot).filePath(source));
-    const auto value = [&lines](const QString &key) {
-        for (const QString &line : lines)
-            if (line.startsWith(key + QLatin1Char(' ')))
-                return line.mid(key.size() + 1);
-        return QString();
-    };
-    // The run is of the source as it is: its "source" line names the git
-    // blob of the bytes it measured, the hash of "blob", their length and
-    // them.
-    QFile program(QDir(sourceRoot).filePath(source));
-    QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(program.fileName()));
-    const QByteArray bytes = program.readAll();
-    const QString blob = QString::fromLatin1(
-            QCryptographicHash::hash("blob " + QByteArray::number(bytes.size()) + '\0' + bytes,
-                                     QCryptographicHash::Sha1)
-                    .toHex());
-    const QString measured = value(QStringLiteral("source")).section(QLatin1Char(' '), 1, 1);
-    QVERIFY2(measured == blob,
-             qPrintable(QStringLiteral("%1 measures %2 as blob %3, the source is %4 now: run "
-                                       "scripts/measure-examples again")
-                                .arg(found, source, measured, blob)));
-    const QString build = headerCommand(sourceText, QStringLiteral("Built with"));
-    QString run = headerCommand(sourceText, QStringLiteral("Run with"));
-    if (!build.isEmpty())
-        QVERIFY2(value(QStringLiteral("built_with")) == build,
-                 qPrintable(QStringLiteral("%1 measures a build of \"%2\", the source's is \"%3\"")
-                                    .arg(found, value(QStringLiteral("built_with")), build)));
-    if (run.isEmpty()) {
-        const QStringList words = build.split(QLatin1Char(' '));
-        run = QStringLiteral("./") + words.value(words.indexOf(QStringLiteral("-o")) + 1);
-    }
-    QVERIFY2(value(QStringLiteral("run_with")) == run,
-             qPrintable(QStringLiteral("%1 measures a run of \"%2\", the source's is \"%3\"")
-                                .arg(found, value(QStringLiteral("run_with")), run)));
-    static const QRegularExpression rankLine(QStringLiteral(
-            "^rank (\\d+) ranks (\\d+) wall_s [0-9.]+ from_start_s [0-9.]+ init_at_s [0-9.]+ "
-            "peak_rss_kb -?\\d+ read_bytes \\d+ write_bytes \\d+$"));
-    static const QRegularExpression callLine(QStringLiteral(
-            "^rank \\d+ call MPI_\\w+ calls \\d+ bytes_sent \\d+ bytes_received \\d+ "
-            "seconds [0-9.]+ longest_s [0-9.]+$"));
-    static const QRegularExpression sendLine(
-            QStringLiteral("^rank \\d+ sends_to \\d+ calls \\d+ bytes \\d+ seconds [0-9.]+$"));
-    static const QRegularExpression processLine(QStringLiteral(
-            "^process wall_s [0-9.]+ peak_rss_kb -?\\d+ read_bytes \\d+ write_bytes \\d+$"));
-    static const QRegularExpression mpirun(QStringLiteral("^(?:\\S+=\\S+ +)*mpirun -n (\\d+) "));
-    static const QRegularExpression sampledLine(
-            QStringLiteral("^line \\w+ [^ :]+:\\d+ samples \\d+$"));
-    const QStringList commands = run.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    // The commands as run: the source's, then those its pictures show.
-    QStringList recorded;
-    int command = 0;
-    QSet<int> ranks;
-    int processes = 0;
-    const auto commandEnds = [&]() -> QString {
-        if (command == 0)
+    for (auto recording = recordings.constBegin(); recording != recordings.constEnd(); ++recording) {
+        const QString &found = recording.key();
+        const QStringList &lines = recording.value();
+        const auto value = [&lines](const QString &key) {
+            for (const QString &line : lines)
+                if (line.startsWith(key + QLatin1Char(' ')))
+                    return line.mid(key.size() + 1);
             return QString();
-        QString ran = recorded.value(command - 1);
-        ran.remove(QRegularExpression(QStringLiteral("(-x )?LD_PRELOAD=\\S+ ?")));
-        const QRegularExpressionMatch parallel = mpirun.match(ran.trimmed());
-        if (parallel.hasMatch()) {
-            const int expected = parallel.captured(1).toInt();
-            if (ranks.size() != expected || (!ranks.isEmpty() && *std::max_element(ranks.cbegin(), ranks.cend()) != expected - 1))
-                return QStringLiteral("command %1 holds the figures of %2 ranks, its run starts %3")
-                        .arg(command)
-                        .arg(ranks.size())
-                        .arg(expected);
-        } else if (processes != 1) {
-            return QStringLiteral("command %1 holds %2 process figures, not 1").arg(command).arg(processes);
+        };
+        // The run is of the source as it is: its "source" line names the git
+        // blob of the bytes it measured, the hash of "blob", their length and
+        // them.
+        QFile program(QDir(sourceRoot).filePath(source));
+        QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(program.fileName()));
+        const QByteArray bytes = program.readAll();
+        const QString blob = QString::fromLatin1(
+                QCryptographicHash::hash("blob " + QByteArray::number(bytes.size()) + '\0' + bytes,
+                                         QCryptographicHash::Sha1)
+                        .toHex());
+        const QString measured = value(QStringLiteral("source")).section(QLatin1Char(' '), 1, 1);
+        QVERIFY2(measured == blob,
+                 qPrintable(QStringLiteral("%1 measures %2 as blob %3, the source is %4 now: run "
+                                           "scripts/measure-examples again")
+                                    .arg(found, source, measured, blob)));
+        const QString build = value(QStringLiteral("built_with"));
+        if (!builds.isEmpty()) {
+            QVERIFY2(builds.contains(build),
+                     qPrintable(QStringLiteral("%1 measures a build of \"%2\", the source's are \"%3\"")
+                                        .arg(found, build, builds.join(QStringLiteral("\", \"")))));
+            QVERIFY2(!measuredBuilds.contains(build),
+                     qPrintable(QStringLiteral("%1 and %2 both measure %3 built by \"%4\"")
+                                        .arg(measuredBuilds.value(build), found, source, build)));
+            measuredBuilds.insert(build, found);
         }
-        return QString();
-    };
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &line = lines.at(i);
-        const QString where = QStringLiteral("%1:%2: ").arg(found).arg(i + 1);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        const QString key = line.section(QLatin1Char(' '), 0, 0);
-        if (key == QLatin1String("command")) {
-            const QString fault = commandEnds();
-            QVERIFY2(fault.isEmpty(), qPrintable(where + fault));
-            ++command;
-            recorded << line.section(QLatin1Char(' '), 2);
-            ranks.clear();
-            processes = 0;
-        } else if (key == QLatin1String("exit")) {
-            QVERIFY2(line == QLatin1String("exit 0"), qPrintable(where + line));
-        } else if (key == QLatin1String("rank")) {
-            const QRegularExpressionMatch figures = rankLine.match(line);
-            QVERIFY2(figures.hasMatch() || callLine.match(line).hasMatch()
-                             || sendLine.match(line).hasMatch(),
-                     qPrintable(where + QStringLiteral("not a rank's figures: ") + line));
-            if (figures.hasMatch())
-                ranks.insert(figures.captured(1).toInt());
-        } else if (key == QLatin1String("process")) {
-            QVERIFY2(processLine.match(line).hasMatch(),
-                     qPrintable(where + QStringLiteral("not a process's figures: ") + line));
-            ++processes;
-        } else if (key == QLatin1String("line")) {
-            QVERIFY2(sampledLine.match(line).hasMatch(),
-                     qPrintable(where + QStringLiteral("not a line's samples: ") + line));
-        } else {
-            static const QStringList known {QStringLiteral("machine"), QStringLiteral("source"),
-                                            QStringLiteral("built_with"), QStringLiteral("run_with"),
-                                            QStringLiteral("elapsed_s"), QStringLiteral("stdout"),
-                                            QStringLiteral("stderr")};
-            QVERIFY2(known.contains(key), qPrintable(where + QStringLiteral("an unknown line: ") + line));
+        QString run = headerCommand(sourceText, QStringLiteral("Run with"));
+        if (run.isEmpty()) {
+            const QStringList words = build.split(QLatin1Char(' '));
+            run = QStringLiteral("./") + words.value(words.indexOf(QStringLiteral("-o")) + 1);
         }
+        QVERIFY2(value(QStringLiteral("run_with")) == run,
+                 qPrintable(QStringLiteral("%1 measures a run of \"%2\", the source's is \"%3\"")
+                                    .arg(found, value(QStringLiteral("run_with")), run)));
+        static const QRegularExpression rankLine(QStringLiteral(
+                "^rank (\\d+) ranks (\\d+) wall_s [0-9.]+ from_start_s [0-9.]+ init_at_s [0-9.]+ "
+                "peak_rss_kb -?\\d+ read_bytes \\d+ write_bytes \\d+$"));
+        static const QRegularExpression callLine(QStringLiteral(
+                "^rank \\d+ call MPI_\\w+ calls \\d+ bytes_sent \\d+ bytes_received \\d+ "
+                "seconds [0-9.]+ longest_s [0-9.]+$"));
+        static const QRegularExpression sendLine(
+                QStringLiteral("^rank \\d+ sends_to \\d+ calls \\d+ bytes \\d+ seconds [0-9.]+$"));
+        static const QRegularExpression processLine(QStringLiteral(
+                "^process wall_s [0-9.]+ peak_rss_kb -?\\d+ read_bytes \\d+ write_bytes \\d+$"));
+        static const QRegularExpression mpirun(QStringLiteral("^(?:\\S+=\\S+ +)*mpirun -n (\\d+) "));
+        static const QRegularExpression sampledLine(
+                QStringLiteral("^line \\w+ [^ :]+:\\d+ samples \\d+$"));
+        const QStringList commands = run.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        // The commands as run: the source's, then those its pictures show.
+        QStringList recorded;
+        int command = 0;
+        QSet<int> ranks;
+        int processes = 0;
+        const auto commandEnds = [&]() -> QString {
+            if (command == 0)
+                return QString();
+            QString ran = recorded.value(command - 1);
+            ran.remove(QRegularExpression(QStringLiteral("(-x )?LD_PRELOAD=\\S+ ?")));
+            const QRegularExpressionMatch parallel = mpirun.match(ran.trimmed());
+            if (parallel.hasMatch()) {
+                const int expected = parallel.captured(1).toInt();
+                if (ranks.size() != expected || (!ranks.isEmpty() && *std::max_element(ranks.cbegin(), ranks.cend()) != expected - 1))
+                    return QStringLiteral("command %1 holds the figures of %2 ranks, its run starts %3")
+                            .arg(command)
+                            .arg(ranks.size())
+                            .arg(expected);
+            } else if (processes != 1) {
+                return QStringLiteral("command %1 holds %2 process figures, not 1").arg(command).arg(processes);
+            }
+            return QString();
+        };
+        for (int i = 0; i < lines.size(); ++i) {
+            const QString &line = lines.at(i);
+            const QString where = QStringLiteral("%1:%2: ").arg(found).arg(i + 1);
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            const QString key = line.section(QLatin1Char(' '), 0, 0);
+            if (key == QLatin1String("command")) {
+                const QString fault = commandEnds();
+                QVERIFY2(fault.isEmpty(), qPrintable(where + fault));
+                ++command;
+                recorded << line.section(QLatin1Char(' '), 2);
+                ranks.clear();
+                processes = 0;
+            } else if (key == QLatin1String("exit")) {
+                QVERIFY2(line == QLatin1String("exit 0"), qPrintable(where + line));
+            } else if (key == QLatin1String("rank")) {
+                const QRegularExpressionMatch figures = rankLine.match(line);
+                QVERIFY2(figures.hasMatch() || callLine.match(line).hasMatch()
+                                 || sendLine.match(line).hasMatch(),
+                         qPrintable(where + QStringLiteral("not a rank's figures: ") + line));
+                if (figures.hasMatch())
+                    ranks.insert(figures.captured(1).toInt());
+            } else if (key == QLatin1String("process")) {
+                QVERIFY2(processLine.match(line).hasMatch(),
+                         qPrintable(where + QStringLiteral("not a process's figures: ") + line));
+                ++processes;
+            } else if (key == QLatin1String("line")) {
+                QVERIFY2(sampledLine.match(line).hasMatch(),
+                         qPrintable(where + QStringLiteral("not a line's samples: ") + line));
+            } else {
+                static const QStringList known {QStringLiteral("machine"), QStringLiteral("source"),
+                                                QStringLiteral("built_with"), QStringLiteral("run_with"),
+                                                QStringLiteral("elapsed_s"), QStringLiteral("stdout"),
+                                                QStringLiteral("stderr")};
+                QVERIFY2(known.contains(key), qPrintable(where + QStringLiteral("an unknown line: ") + line));
+            }
+        }
+        const QString fault = commandEnds();
+        QVERIFY2(fault.isEmpty(), qPrintable(found + QStringLiteral(": ") + fault));
+        QVERIFY2(command >= commands.size(),
+                 qPrintable(QStringLiteral("%1 measures %2 commands, the run has %3")
+                                    .arg(found)
+                                    .arg(command)
+                                    .arg(commands.size())));
     }
-    const QString fault = commandEnds();
-    QVERIFY2(fault.isEmpty(), qPrintable(found + QStringLiteral(": ") + fault));
-    QVERIFY2(command >= commands.size(),
-             qPrintable(QStringLiteral("%1 measures %2 commands, the run has %3")
-                                .arg(found)
-                                .arg(command)
-                                .arg(commands.size())));
+    for (const QString &build : qAsConst(builds))
+        QVERIFY2(measuredBuilds.contains(build),
+                 qPrintable(QStringLiteral("no run of %1 built by \"%2\" under testing/exampleruns: run "
+                                           "scripts/measure-examples")
+                                    .arg(source, build)));
 }
 
 void tst_ExamplePrograms::hangGuardFollowsTheWork_data()
