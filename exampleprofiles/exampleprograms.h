@@ -123,12 +123,14 @@ inline ExampleTimeline::Run waveRun(const ExampleRecording::Recording &recording
 // recording, a run of the build the profile is of: each rank's calls as
 // they took (rank 0's sends and receives shared out over them), and what
 // its run leaves beside them, its multiplication (and rank 0's other
-// work). Rank 0's work splits into its fills, its multiplication and its
-// checksum as perf found the samples of fill_matrix (called twice), mmult
-// (once on each rank) and checksum in the run of the same build that its
-// machine-code recording holds. Assumed: rank 0's copy of its rows into C,
-// 2 ms (timed by MPI_Wtime in a scratch copy: the copy is the C library's
-// memcpy, whose samples do not say which line called it).
+// work). Rank 0's fills are what the others' waits for their rows leave
+// beside its sends: the last of those waits ends with its last send. Its
+// checksum is how much longer the last rank it receives from waited in
+// MPI_Finalize than it did: that rank's send ended with its receive.
+// Assumed: rank 0's copy of its rows into C, 2 ms (timed by MPI_Wtime in
+// a scratch copy: the recording times the calls only, and the other
+// ranks' waits for it hold how much later rank 0 finished multiplying
+// too).
 constexpr int mmultSize = 2048;
 constexpr qint64 mmultCopyUs = 2000;
 // About 13 ms between samples, however long the build's run: rank 0's
@@ -143,7 +145,7 @@ inline QString mmultMachineCode(bool optimised)
     return optimised ? QStringLiteral("mmult-optimised") : QStringLiteral("mmult");
 }
 
-// Rank 0's work beside its calls, as mmult.c's run splits it.
+// Rank 0's work beside its calls, as mmult.c's recorded run splits it.
 struct MmultRootWork
 {
     qint64 fillUs = 0; // each of its two fills
@@ -151,26 +153,39 @@ struct MmultRootWork
     qint64 checksumUs = 0;
 };
 
-// Rank 0's `workUs` (its copy of its rows into C among it) over its parts,
-// as the samples of their functions in the machine code's run share it.
-inline MmultRootWork mmultRootWork(const ExampleMachineCode::Recording &code, qint64 workUs, int ranks)
+// What a rank of mmult.c's run did beside its calls.
+inline qint64 mmultBesideCallsUs(const RankFigures &figures)
 {
-    const auto samples = [&code](const char *function) {
-        qint64 total = 0;
-        for (const auto &[line, count] : code.samplesOf(QLatin1String(function)))
-            total += count;
-        return double(total);
-    };
-    // Each rank multiplies as many rows; the fills are two.
-    const double multiply = samples("mmult") / qMax(1, ranks);
-    const double fill = multiply > 0 ? samples("fill_matrix") / 2 / multiply : 0;
-    const double sum = multiply > 0 ? samples("checksum") / multiply : 0;
+    return figures.wall() - figures.took("MPI_Init") - figures.took("MPI_Comm_rank")
+            - figures.took("MPI_Comm_size") - figures.took("MPI_Send") - figures.took("MPI_Recv")
+            - figures.took("MPI_Bcast") - figures.took("MPI_Finalize");
+}
+
+inline MmultRootWork mmultRootWork(const ExampleRecording::Command &measured)
+{
     MmultRootWork work;
-    work.multiplyUs = qint64(double(qMax<qint64>(0, workUs - mmultCopyUs)) / (1 + 2 * fill + sum));
-    work.fillUs = qint64(double(work.multiplyUs) * fill);
-    work.checksumUs = qint64(double(work.multiplyUs) * sum);
-    // What the rounding leaves goes to the multiplication.
-    work.multiplyUs = qMax<qint64>(0, workUs - mmultCopyUs - 2 * work.fillUs - work.checksumUs);
+    if (!measured.ranks.contains(0))
+        return work;
+    const RankFigures root {*measured.ranks.constFind(0)};
+    // The last rank rank 0 receives from, and when the last of the others'
+    // waits for their rows ended (every rank starts together, as the model
+    // lays them out).
+    const ExampleRecording::Process *last = nullptr;
+    qint64 lastReceived = 0;
+    for (auto it = measured.ranks.constBegin(); it != measured.ranks.constEnd(); ++it) {
+        if (it.key() == 0)
+            continue;
+        const RankFigures rank {*it};
+        lastReceived = qMax(lastReceived, rank.took("MPI_Init") + rank.took("MPI_Recv"));
+        last = &*it;
+    }
+    if (last) {
+        work.fillUs = qMax<qint64>(0, lastReceived - root.took("MPI_Init") - root.took("MPI_Send")) / 2;
+        work.checksumUs = qMax<qint64>(
+                0, RankFigures {*last}.took("MPI_Finalize") - root.took("MPI_Finalize"));
+    }
+    work.multiplyUs = qMax<qint64>(
+            0, mmultBesideCallsUs(root) - 2 * work.fillUs - mmultCopyUs - work.checksumUs);
     return work;
 }
 
@@ -221,11 +236,8 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         const bool root = p == 0;
         const qint64 sends = figures.calls("MPI_Send");
         const qint64 receives = figures.calls("MPI_Recv");
-        const qint64 workUs = figures.wall() - figures.took("MPI_Init") - figures.took("MPI_Comm_rank")
-                - figures.took("MPI_Comm_size") - figures.took("MPI_Send") - figures.took("MPI_Recv")
-                - figures.took("MPI_Bcast") - figures.took("MPI_Finalize");
-        const MmultRootWork rootWork = root ? mmultRootWork(code, workUs, ranks) : MmultRootWork {};
-        const qint64 multiplyUs = root ? rootWork.multiplyUs : workUs;
+        const MmultRootWork rootWork = root ? mmultRootWork(measured) : MmultRootWork {};
+        const qint64 multiplyUs = root ? rootWork.multiplyUs : mmultBesideCallsUs(figures);
         thread.add(mpi(call(88, QStringLiteral("MPI_Init")), figures.took("MPI_Init"),
                        {QStringLiteral("MPI_Init")}));
         thread.add(mpi(call(89, QStringLiteral("MPI_Comm_rank")), qMax<qint64>(1, figures.took("MPI_Comm_rank")),
