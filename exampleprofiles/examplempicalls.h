@@ -86,6 +86,8 @@ struct Lengths
     qint64 loopUs = 0;
     // How much quicker than loopUs each rank's loop is.
     QVector<qint64> quickerUs = QVector<qint64>(ranks, 0);
+    // How much later than setupUs each rank comes to the first trade.
+    QVector<qint64> laterUs = QVector<qint64>(ranks, 0);
 };
 
 inline ExampleTimeline::Run runOf(const Lengths &lengths)
@@ -158,7 +160,7 @@ inline ExampleTimeline::Run runOf(const Lengths &lengths)
                         {QStringLiteral("MPI_Comm_rank")}));
         alone(rank, mpi(at(106) + QStringLiteral(";MPI_Comm_size"), queryUs,
                         {QStringLiteral("MPI_Comm_size")}));
-        alone(rank, compute(at(127), setupUs));
+        alone(rank, compute(at(127), setupUs + lengths.laterUs.value(rank)));
     }
     for (int step = 0; step < steps; ++step) {
         if (step % reportEvery == 0) {
@@ -255,8 +257,14 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
         least = qMin(least, rank.calls.value(QStringLiteral("MPI_Recv")).seconds);
     for (auto it = measured.ranks.constBegin(); it != measured.ranks.constEnd() && it.key() < ranks; ++it)
         lengths.quickerUs[it.key()] = microseconds(it->calls.value(QStringLiteral("MPI_Recv")).seconds - least) / steps;
-    // The loop as long as makes the run as long as the recorded one: the
-    // run grows by a step's loop for every step.
+    // The first trade sends to the left: a rank's longest trade is its
+    // wait there for its right neighbour, who came that much later.
+    for (int rank = 1; rank < ranks; ++rank)
+        lengths.laterUs[rank] = lengths.laterUs.at(rank - 1)
+                + qMax<qint64>(0, microseconds(measured.ranks.value(rank - 1)
+                                                       .calls.value(QStringLiteral("MPI_Sendrecv"))
+                                                       .longestSeconds)
+                                       - sendrecvUs);
     double ran = 0;
     for (const ExampleRecording::Process &rank : measured.ranks)
         ran += rank.fromStartSeconds / double(measured.ranks.size());
@@ -266,15 +274,19 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
         ExampleTimeline::keepRecordedTotals(run, measured);
         return run;
     };
-    // Longer loops shape the receives' waits anew, which the recorded
-    // totals then scale, so the run grows by less than the loops did: a few
-    // rounds bring it to the recorded length.
-    for (int round = 0; round < 6; ++round) {
-        const qint64 missing = microseconds(ran) - recorded(runOf(lengths)).lengthUs();
-        if (qAbs(missing) < steps)
-            break;
-        lengths.loopUs = qMax<qint64>(0, lengths.loopUs + missing / steps);
+    // The loop as long as makes the run as long as the recorded one (the
+    // run grows with it, but not by a step's loop a step while a quicker
+    // rank's loop is left none).
+    qint64 shortest = 0;
+    qint64 longest = microseconds(ran) / steps + 1;
+    while (shortest < longest) {
+        lengths.loopUs = (shortest + longest) / 2;
+        if (recorded(runOf(lengths)).lengthUs() < microseconds(ran))
+            shortest = lengths.loopUs + 1;
+        else
+            longest = lengths.loopUs;
     }
+    lengths.loopUs = shortest;
     return recorded(runOf(lengths));
 }
 

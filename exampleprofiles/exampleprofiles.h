@@ -333,24 +333,26 @@ inline Program hello()
             recordedRun(&ExampleRemarks::helloRun)};
 }
 
-// The matrix multiplication before and after its kernel's optimisation,
-// each with the instruction mix of its lines; its run recording is of the
-// build before.
-inline Program mmult()
+// The matrix multiplication before its kernel's optimisation (its "Built
+// with" line) or after it (its "Optimised build" line): a program of its
+// own, whose recording is a run of that build, with the instruction mix of
+// its lines.
+inline Program mmult(bool optimised)
 {
-    const auto run = [](bool optimised) {
-        return [optimised](const Inputs &inputs) {
-            Made made = sampling(std::make_shared<const ExampleTimeline::Run>(
-                    ExamplePrograms::mmultRun(*inputs.recording, optimised)));
-            ExampleRemarks::addMmultLineMetrics(made.options, !optimised);
-            return made;
-        };
+    const auto run = [optimised](const Inputs &inputs) {
+        Made made = sampling(std::make_shared<const ExampleTimeline::Run>(
+                ExamplePrograms::mmultRun(*inputs.recording, optimised)));
+        ExampleRemarks::addMmultLineMetrics(made.options, !optimised);
+        return made;
     };
-    return {QStringLiteral("mmult"), QStringLiteral("examples/mmult.c"), QStringLiteral("mmult_c"), 84,
-            {{Paths::shots + QStringLiteral("mmult_c_analysis_Ofast.lum"), run(false)},
-             {Paths::shots + QStringLiteral("mmult_c_optimize_Ofast.lum"), run(true)}},
-            recordedRun([](const ExampleRecording::Recording &recording) {
-                return ExamplePrograms::mmultRun(recording, false);
+    return {optimised ? QStringLiteral("mmult-optimised") : QStringLiteral("mmult"),
+            QStringLiteral("examples/mmult.c"), QStringLiteral("mmult_c"), 84,
+            {{Paths::shots
+                      + (optimised ? QStringLiteral("mmult_c_optimize_Ofast.lum")
+                                   : QStringLiteral("mmult_c_analysis_Ofast.lum")),
+              run}},
+            recordedRun([optimised](const ExampleRecording::Recording &recording) {
+                return ExamplePrograms::mmultRun(recording, optimised);
             })};
 }
 
@@ -454,9 +456,9 @@ inline QList<Program> programs()
     return {wave(),       waveOpenMp(),      slow(),          cuda(),
             rocm(),       python(),          speMatrix(),     speSlow(),
             caliper(),    interrupts(),      io(),            hello(),
-            mmult(),      vectorization(0),  vectorization(1), vectorization(2),
-            vectorization(3), p2p(),         ring(),          fire(),
-            nccl()};
+            mmult(false), mmult(true),       vectorization(0), vectorization(1),
+            vectorization(2), vectorization(3), p2p(),        ring(),
+            fire(),       nccl()};
 }
 
 // A profile of an example program, as the tests walk them.

@@ -120,15 +120,22 @@ inline ExampleTimeline::Run waveRun(const ExampleRecording::Recording &recording
 // others' MPI_Recv waits for it), sends each other rank its 512 rows of A,
 // and broadcasts B; every rank multiplies its rows; rank 0 copies its rows
 // into C, receives the others' in rank order and sums C. From the
-// recording: each rank's calls as they took (rank 0's sends and receives
-// shared out over them), and its multiplication, what its run leaves
-// beside its calls and the root's other work. Assumed (timed by MPI_Wtime
-// in a scratch copy: the recording times the calls only): the root's
-// fills of A and B, its copy of its rows and its checksum.
+// recording, a run of the build the profile is of: each rank's calls as
+// they took (rank 0's sends and receives shared out over them), and what
+// its run leaves beside them, its multiplication (and rank 0's other
+// work). Rank 0's fills are what the others' waits for their rows leave
+// beside its sends: the last of those waits ends with its last send. Its
+// checksum is how much longer the last rank it receives from waited in
+// MPI_Finalize than it did: that rank's send ended with its receive.
+// Assumed: rank 0's copy of its rows into C, 2 ms (timed by MPI_Wtime in
+// a scratch copy: the recording times the calls only, and the other
+// ranks' waits for it hold how much later rank 0 finished multiplying
+// too).
 constexpr int mmultSize = 2048;
-constexpr qint64 mmultFillUs = 16700;
 constexpr qint64 mmultCopyUs = 2000;
-constexpr qint64 mmultChecksumUs = 4000;
+// About 13 ms between samples, however long the build's run: rank 0's
+// sends of A take one or two of them.
+constexpr qint64 mmultSampleUs = 13000;
 
 // The recording of mmult.c's machine code, of the build before the
 // kernel's optimisation (its "Built with" line) or of the optimised one
@@ -138,15 +145,57 @@ inline QString mmultMachineCode(bool optimised)
     return optimised ? QStringLiteral("mmult-optimised") : QStringLiteral("mmult");
 }
 
+// Rank 0's work beside its calls, as mmult.c's recorded run splits it.
+struct MmultRootWork
+{
+    qint64 fillUs = 0; // each of its two fills
+    qint64 multiplyUs = 0;
+    qint64 checksumUs = 0;
+};
+
+// What a rank of mmult.c's run did beside its calls.
+inline qint64 mmultBesideCallsUs(const RankFigures &figures)
+{
+    return figures.wall() - figures.took("MPI_Init") - figures.took("MPI_Comm_rank")
+            - figures.took("MPI_Comm_size") - figures.took("MPI_Send") - figures.took("MPI_Recv")
+            - figures.took("MPI_Bcast") - figures.took("MPI_Finalize");
+}
+
+inline MmultRootWork mmultRootWork(const ExampleRecording::Command &measured)
+{
+    MmultRootWork work;
+    if (!measured.ranks.contains(0))
+        return work;
+    const RankFigures root {*measured.ranks.constFind(0)};
+    // The last rank rank 0 receives from, and when the last of the others'
+    // waits for their rows ended (every rank starts together, as the model
+    // lays them out).
+    const ExampleRecording::Process *last = nullptr;
+    qint64 lastReceived = 0;
+    for (auto it = measured.ranks.constBegin(); it != measured.ranks.constEnd(); ++it) {
+        if (it.key() == 0)
+            continue;
+        const RankFigures rank {*it};
+        lastReceived = qMax(lastReceived, rank.took("MPI_Init") + rank.took("MPI_Recv"));
+        last = &*it;
+    }
+    if (last) {
+        work.fillUs = qMax<qint64>(0, lastReceived - root.took("MPI_Init") - root.took("MPI_Send")) / 2;
+        work.checksumUs = qMax<qint64>(
+                0, RankFigures {*last}.took("MPI_Finalize") - root.took("MPI_Finalize"));
+    }
+    work.multiplyUs = qMax<qint64>(
+            0, mmultBesideCallsUs(root) - 2 * work.fillUs - mmultCopyUs - work.checksumUs);
+    return work;
+}
+
 // mmult.c's run, as the profile of the build before the loop's
 // optimisation or of the optimised one records it: the optimised build
 // was made from the root and its frames name their libraries. Within a
 // row of C, the lines of the multiplication share the row's time as perf
 // found each build's samples on them (their memset and memcpy, in the C
 // library, are left out: perf's samples there do not say which line
-// called them). The recording is of the build before the optimisation;
-// the optimised build's multiplication takes as much less as its run
-// under perf printed against the other's.
+// called them).
 inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recording, bool optimised)
 {
     using namespace ExampleTimeline;
@@ -175,8 +224,6 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         row << Share {multiply + frame("mmult", line), samples};
         parts += samples;
     }
-    const double recordedRun = ExampleMachineCode::of(mmultMachineCode(false)).printedSeconds();
-    const double scale = !optimised || recordedRun <= 0 ? 1.0 : code.printedSeconds() / recordedRun;
     const int rows = mmultSize / qMax(1, ranks);
     const quint64 rowsBytes = quint64(rows) * mmultSize * sizeof(double);
     const quint64 matrixBytes = quint64(mmultSize) * mmultSize * sizeof(double);
@@ -189,12 +236,8 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         const bool root = p == 0;
         const qint64 sends = figures.calls("MPI_Send");
         const qint64 receives = figures.calls("MPI_Recv");
-        qint64 multiplyUs = figures.wall() - figures.took("MPI_Init") - figures.took("MPI_Comm_rank")
-                - figures.took("MPI_Comm_size") - figures.took("MPI_Send") - figures.took("MPI_Recv")
-                - figures.took("MPI_Bcast") - figures.took("MPI_Finalize");
-        if (root)
-            multiplyUs -= 2 * mmultFillUs + mmultCopyUs + mmultChecksumUs;
-        multiplyUs = qint64(double(multiplyUs) * scale);
+        const MmultRootWork rootWork = root ? mmultRootWork(measured) : MmultRootWork {};
+        const qint64 multiplyUs = root ? rootWork.multiplyUs : mmultBesideCallsUs(figures);
         thread.add(mpi(call(88, QStringLiteral("MPI_Init")), figures.took("MPI_Init"),
                        {QStringLiteral("MPI_Init")}));
         thread.add(mpi(call(89, QStringLiteral("MPI_Comm_rank")), qMax<qint64>(1, figures.took("MPI_Comm_rank")),
@@ -202,8 +245,8 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         thread.add(mpi(call(90, QStringLiteral("MPI_Comm_size")), qMax<qint64>(1, figures.took("MPI_Comm_size")),
                        {QStringLiteral("MPI_Comm_size")}));
         if (root) {
-            thread.add(compute(frame("main", 102) + QLatin1Char(';') + frame("fill_matrix", 26), mmultFillUs));
-            thread.add(compute(frame("main", 103) + QLatin1Char(';') + frame("fill_matrix", 26), mmultFillUs));
+            thread.add(compute(frame("main", 102) + QLatin1Char(';') + frame("fill_matrix", 26), rootWork.fillUs));
+            thread.add(compute(frame("main", 103) + QLatin1Char(';') + frame("fill_matrix", 26), rootWork.fillUs));
             for (int other = 1; other < ranks; ++other)
                 thread.add(mpi(call(105, QStringLiteral("MPI_Send")),
                                shareOf(figures.took("MPI_Send"), sends, other - 1),
@@ -244,7 +287,7 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
                                shareOf(figures.took("MPI_Recv"), receives, other - 1),
                                {QStringLiteral("MPI_Recv"), -1, other, 0, rowsBytes}));
             thread.add(compute(frame("main", 118) + QLatin1Char(';') + frame("checksum", 35),
-                               mmultChecksumUs));
+                               rootWork.checksumUs));
         } else {
             thread.add(mpi(call(120, QStringLiteral("MPI_Send")), figures.took("MPI_Send"),
                            {QStringLiteral("MPI_Send"), 0, -1, rowsBytes, 0}));
@@ -252,9 +295,7 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         thread.add(mpi(call(128, QStringLiteral("MPI_Finalize")), figures.took("MPI_Finalize"),
                        {QStringLiteral("MPI_Finalize")}));
     }
-    // About 13 ms apart, however long the build's run: rank 0's sends of A
-    // take one or two of them.
-    run.samples = int(std::lround(100 * scale));
+    run.samples = int(qMax<qint64>(1, (run.lengthUs() + mmultSampleUs / 2) / mmultSampleUs));
     return run;
 }
 

@@ -7,6 +7,7 @@
 // recording's own noise; and the recording's figures of each function
 // hold together. A model whose lengths were typed in, or a recording
 // measured anew, shows here.
+#include "exampleprofiles/commandlines.h"
 #include "exampleprofiles/exampleprofiles.h"
 #include "exampleprofiles/recording.h"
 
@@ -234,6 +235,8 @@ private slots:
     void modelsAreTheirRecordedRuns();
     void firePicturesAreRecordedRuns_data();
     void firePicturesAreRecordedRuns();
+    void buildsProfilesAreTheirRecordedRuns_data();
+    void buildsProfilesAreTheirRecordedRuns();
     void modelsSpreadOnPerfsLines_data();
     void modelsSpreadOnPerfsLines();
     void recordedRunsAreOnTheirHost_data();
@@ -482,6 +485,52 @@ void tst_ExampleModels::firePicturesAreRecordedRuns()
                                     .arg(written)
                                     .arg(beyond)));
     }
+}
+
+void tst_ExampleModels::buildsProfilesAreTheirRecordedRuns_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("label");
+    const QString shots = QStringLiteral("lum/frontend/screenshots/");
+    QTest::newRow("mmult before") << shots + QStringLiteral("mmult_c_analysis_Ofast.lum")
+                                  << QStringLiteral("examples/mmult.c") << QStringLiteral("Built with");
+    QTest::newRow("mmult optimised") << shots + QStringLiteral("mmult_c_optimize_Ofast.lum")
+                                     << QStringLiteral("examples/mmult.c") << QStringLiteral("Optimised build");
+}
+
+// A profile of one build of a source that has two is the run of that build
+// its recording holds: the recording of the source whose build is the
+// command of the source's line for it, its calls, bytes and lengths.
+void tst_ExampleModels::buildsProfilesAreTheirRecordedRuns()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, source);
+    QFETCH(QString, label);
+    QFile file(QDir(QStringLiteral(STRIX_EXAMPLE_SOURCES)).filePath(source));
+    QVERIFY2(file.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(file.fileName()));
+    const QString build = ExampleCommands::headerCommand(QString::fromUtf8(file.readAll()), label);
+    QVERIFY2(!build.isEmpty(), qPrintable(source + QStringLiteral(": no line ") + label));
+    std::optional<ExampleRecording::Recording> measured;
+    const QDir runs(ExampleRecording::directory());
+    for (const QString &name : runs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        QString error;
+        std::optional<ExampleRecording::Recording> recording
+                = ExampleRecording::read(QFileInfo(name).completeBaseName(), &error);
+        QVERIFY2(recording, qPrintable(error));
+        if (recording->source != source || recording->builtWith != build)
+            continue;
+        if (measured)
+            QFAIL(qPrintable(QStringLiteral("%1 and %2 both measure %3")
+                                     .arg(measured->name, recording->name, build)));
+        measured = std::move(recording);
+    }
+    QVERIFY2(measured, qPrintable(QStringLiteral("no recording of %1 built by %2").arg(source, build)));
+    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);
+    QVERIFY(run);
+    const QStringList faults = faultsOfMpiRun(*run, measured->run(), profile + QStringLiteral(" against ")
+                                                                     + measured->name);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 12).join(QLatin1Char('\n'))));
 }
 
 void tst_ExampleModels::modelsSpreadOnPerfsLines_data()

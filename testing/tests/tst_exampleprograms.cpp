@@ -757,80 +757,98 @@ void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns_data()
 // The figures scripts/measure-examples keeps of each example's run, which
 // the example profiles' models take their lengths from, read as the models
 // read them, and are of the program as its source builds and runs it now:
-// its "Built with" and "Run with" lines, every command of the run ended
-// well, and an MPI run holds the figures of each of the ranks its "Run
-// with" line starts, another those of its one process. A changed build or
-// run is measured again (run the script).
+// each of its builds (its "Built with" line, and its "Optimised build"
+// line where it has one) measured once, by its "Run with" line, every
+// command of the run ended well, and an MPI run holds the figures of each
+// of the ranks its "Run with" line starts, another those of its one
+// process. A changed build or run is measured again (run the script).
 void tst_ExamplePrograms::measuredRunsAreTheSourcesRuns()
 {
     QFETCH(QString, source);
-    std::optional<ExampleRecording::Recording> found;
-    for (const QString &name : ExampleRecording::names()) {
-        QString error;
-        std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(name, &error);
-        QVERIFY2(recording, qPrintable(error));
-        if (recording->source != source)
-            continue;
-        QVERIFY2(!found, qPrintable(QStringLiteral("%1 and %2 both measure %3")
-                                            .arg(found ? found->name : QString(), name, source)));
-        found = std::move(recording);
-    }
-    QVERIFY2(found,
-             qPrintable(QStringLiteral("no run of %1 under testing/exampleruns: run "
-                                       "scripts/measure-examples")
-                                .arg(source)));
-    const ExampleRecording::Recording &measured = *found;
-    // The run is of the source as it is: its "source" line names the git
-    // blob of the bytes it measured, the hash of "blob", their length and
-    // them.
     QFile program(QDir(sourceRoot).filePath(source));
     QVERIFY2(program.open(QIODevice::ReadOnly), qPrintable(program.fileName()));
     const QByteArray bytes = program.readAll();
+    const QString text = QString::fromUtf8(bytes);
+    // The source's builds, each by the line that gives it.
+    QStringList builds;
+    for (const char *label : {"Built with", "Optimised build"}) {
+        const QString build = ExampleCommands::headerCommand(text, QLatin1String(label));
+        if (!build.isEmpty())
+            builds << build;
+    }
+    const QString run = ExampleCommands::runLine(text);
+    // The run is of the source as it is: its "source" line names the git
+    // blob of the bytes it measured, the hash of "blob", their length and
+    // them.
     const QString blob = QString::fromLatin1(
             QCryptographicHash::hash("blob " + QByteArray::number(bytes.size()) + '\0' + bytes,
                                      QCryptographicHash::Sha1)
                     .toHex());
-    QVERIFY2(measured.blob == blob,
-             qPrintable(QStringLiteral("%1 measures %2 as blob %3, the source is %4 now: run "
-                                       "scripts/measure-examples again")
-                                .arg(measured.name, source, measured.blob, blob)));
-    const QString text = QString::fromUtf8(bytes);
-    const QString build = ExampleCommands::headerCommand(text, QStringLiteral("Built with"));
-    const QString run = ExampleCommands::runLine(text);
-    if (!build.isEmpty())
-        QVERIFY2(measured.builtWith == build,
-                 qPrintable(QStringLiteral("%1 measures a build of \"%2\", the source's is \"%3\"")
-                                    .arg(measured.name, measured.builtWith, build)));
-    QVERIFY2(measured.runWith == run,
-             qPrintable(QStringLiteral("%1 measures a run of \"%2\", the source's is \"%3\"")
-                                .arg(measured.name, measured.runWith, run)));
-    for (int k = 0; k < measured.commands.size(); ++k) {
-        const ExampleRecording::Command &command = measured.commands.at(k);
-        const QString where = QStringLiteral("%1: command %2 (%3)").arg(measured.name).arg(k + 1).arg(command.line);
-        QVERIFY2(command.exitCode == 0, qPrintable(where + QStringLiteral(" ended with %1").arg(command.exitCode)));
-        const ExampleCommands::Run ran = ExampleCommands::runCommands(
-                ExampleRecording::Recording::withoutPreload(command.line)).value(0);
-        if (!ran.mpirun) {
-            QVERIFY2(command.process && command.ranks.isEmpty(),
-                     qPrintable(where + QStringLiteral(" holds no figures of its one process")));
+    QMap<QString, QString> measuredBuilds;
+    int found = 0;
+    for (const QString &name : ExampleRecording::names()) {
+        QString error;
+        const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(name, &error);
+        QVERIFY2(recording, qPrintable(error));
+        if (recording->source != source)
             continue;
+        ++found;
+        const ExampleRecording::Recording &measured = *recording;
+        QVERIFY2(measured.blob == blob,
+                 qPrintable(QStringLiteral("%1 measures %2 as blob %3, the source is %4 now: run "
+                                           "scripts/measure-examples again")
+                                    .arg(measured.name, source, measured.blob, blob)));
+        if (!builds.isEmpty()) {
+            QVERIFY2(builds.contains(measured.builtWith),
+                     qPrintable(QStringLiteral("%1 measures a build of \"%2\", the source's are \"%3\"")
+                                        .arg(measured.name, measured.builtWith,
+                                             builds.join(QStringLiteral("\", \"")))));
+            QVERIFY2(!measuredBuilds.contains(measured.builtWith),
+                     qPrintable(QStringLiteral("%1 and %2 both measure %3 built by \"%4\"")
+                                        .arg(measuredBuilds.value(measured.builtWith), measured.name,
+                                             source, measured.builtWith)));
+            measuredBuilds.insert(measured.builtWith, measured.name);
         }
-        QList<int> ranks;
-        for (auto it = command.ranks.constBegin(); it != command.ranks.constEnd(); ++it)
-            if (it->ranks > 0)
-                ranks << it.key();
-        QVERIFY2(ranks.size() == ran.ranks && command.ranks.size() == ran.ranks
-                         && ranks.value(ran.ranks - 1, -1) == ran.ranks - 1,
-                 qPrintable(where + QStringLiteral(" holds the figures of %1 ranks, its run starts %2")
-                                            .arg(ranks.size())
-                                            .arg(ran.ranks)));
+        QVERIFY2(measured.runWith == run,
+                 qPrintable(QStringLiteral("%1 measures a run of \"%2\", the source's is \"%3\"")
+                                    .arg(measured.name, measured.runWith, run)));
+        for (int k = 0; k < measured.commands.size(); ++k) {
+            const ExampleRecording::Command &command = measured.commands.at(k);
+            const QString where = QStringLiteral("%1: command %2 (%3)").arg(measured.name).arg(k + 1).arg(command.line);
+            QVERIFY2(command.exitCode == 0, qPrintable(where + QStringLiteral(" ended with %1").arg(command.exitCode)));
+            const ExampleCommands::Run ran = ExampleCommands::runCommands(
+                    ExampleRecording::Recording::withoutPreload(command.line)).value(0);
+            if (!ran.mpirun) {
+                QVERIFY2(command.process && command.ranks.isEmpty(),
+                         qPrintable(where + QStringLiteral(" holds no figures of its one process")));
+                continue;
+            }
+            QList<int> ranks;
+            for (auto it = command.ranks.constBegin(); it != command.ranks.constEnd(); ++it)
+                if (it->ranks > 0)
+                    ranks << it.key();
+            QVERIFY2(ranks.size() == ran.ranks && command.ranks.size() == ran.ranks
+                             && ranks.value(ran.ranks - 1, -1) == ran.ranks - 1,
+                     qPrintable(where + QStringLiteral(" holds the figures of %1 ranks, its run starts %2")
+                                                .arg(ranks.size())
+                                                .arg(ran.ranks)));
+        }
+        const int commands = int(ExampleCommands::runCommands(run).size());
+        QVERIFY2(measured.commands.size() >= commands,
+                 qPrintable(QStringLiteral("%1 measures %2 commands, the run has %3")
+                                    .arg(measured.name)
+                                    .arg(measured.commands.size())
+                                    .arg(commands)));
     }
-    const int commands = int(ExampleCommands::runCommands(run).size());
-    QVERIFY2(measured.commands.size() >= commands,
-             qPrintable(QStringLiteral("%1 measures %2 commands, the run has %3")
-                                .arg(measured.name)
-                                .arg(measured.commands.size())
-                                .arg(commands)));
+    QVERIFY2(found > 0,
+             qPrintable(QStringLiteral("no run of %1 under testing/exampleruns: run "
+                                       "scripts/measure-examples")
+                                .arg(source)));
+    for (const QString &build : qAsConst(builds))
+        QVERIFY2(measuredBuilds.contains(build),
+                 qPrintable(QStringLiteral("no run of %1 built by \"%2\" under testing/exampleruns: run "
+                                           "scripts/measure-examples")
+                                    .arg(source, build)));
 }
 
 void tst_ExamplePrograms::hangGuardFollowsTheWork_data()
