@@ -342,6 +342,7 @@ inline Program mmult(bool optimised)
     const auto run = [optimised](const Inputs &inputs) {
         Made made = sampling(std::make_shared<const ExampleTimeline::Run>(
                 ExamplePrograms::mmultRun(*inputs.recording, optimised)));
+        onRecordedHosts(made, *inputs.recording);
         ExampleRemarks::addMmultLineMetrics(made.options, !optimised);
         return made;
     };

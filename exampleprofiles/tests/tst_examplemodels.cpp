@@ -629,6 +629,8 @@ void tst_ExampleModels::recordedRunsAreOnTheirHost_data()
     QTest::newRow("p2p") << "p2p" << shots + QStringLiteral("mpicommmatrix_p2p_16p_all.lum");
     QTest::newRow("fire baseline") << "fire" << shots + QStringLiteral("mpicommmatrix_fire_baseline_16p.lum");
     QTest::newRow("fire io") << "fire" << shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum");
+    QTest::newRow("mmult") << "mmult" << shots + QStringLiteral("mmult_c_analysis_Ofast.lum");
+    QTest::newRow("mmult optimised") << "mmult-optimised" << shots + QStringLiteral("mmult_c_optimize_Ofast.lum");
 }
 
 // A run of one mpirun is on the one host the recording names, of the
