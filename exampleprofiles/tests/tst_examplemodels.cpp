@@ -512,11 +512,10 @@ void tst_ExampleModels::buildsProfilesAreTheirRecordedRuns()
     const QString build = ExampleCommands::headerCommand(QString::fromUtf8(file.readAll()), label);
     QVERIFY2(!build.isEmpty(), qPrintable(source + QStringLiteral(": no line ") + label));
     std::optional<ExampleRecording::Recording> measured;
-    const QDir runs(ExampleRecording::directory());
-    for (const QString &name : runs.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+    for (const QString &name : ExampleRecording::names()) {
         QString error;
         std::optional<ExampleRecording::Recording> recording
-                = ExampleRecording::read(QFileInfo(name).completeBaseName(), &error);
+                = ExampleRecording::read(name, &error);
         QVERIFY2(recording, qPrintable(error));
         if (recording->source != source || recording->builtWith != build)
             continue;
@@ -642,9 +641,9 @@ void tst_ExampleModels::recordedRunsAreOnTheirHost()
     QString error;
     const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(program, &error);
     QVERIFY2(recording, qPrintable(error));
-    QCOMPARE(recording->machine.value(QStringLiteral("hosts")), QStringLiteral("1"));
-    const int physical = recording->machine.value(QStringLiteral("physical_cores")).toInt();
-    const int logical = recording->machine.value(QStringLiteral("logical_cores")).toInt();
+    QCOMPARE(recording->hosts(), 1);
+    const int physical = recording->physicalCores();
+    const int logical = recording->logicalCores();
     QVERIFY(physical > 0 && logical >= physical);
     const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
     const ExampleProfiles::Program *record = programOf(programs, program);

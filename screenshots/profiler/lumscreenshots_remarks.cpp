@@ -181,7 +181,7 @@ void LUMScreenshots::compilerRemarkAnnotations()
                 if (!base || shown->isMissingLocal())
                     return false;
                 const OptimisationRemarksModel *remarks = shown->remarksModel();
-                return base->textCursor().blockNumber() == line - 1 && base->isLineVisible(line)
+                return base->textCursor().blockNumber() == line - 1 && lineInView(base, line)
                         && remarks && !remarks->isLoading()
                         && base->lineAnnotationModel(LUMCodeEditor::RemarksColumn) == remarks
                         && base->lineAnnotationWidth(LUMCodeEditor::RemarksColumn) > 0;

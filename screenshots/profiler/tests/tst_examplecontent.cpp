@@ -2660,12 +2660,9 @@ void tst_ExampleContent::mmultLinesAreWhatPerfFound()
     // The recording is of the source's build by the line of the label.
     QFile source(mWindow->path(QStringLiteral("examples/mmult.c")));
     QVERIFY(source.open(QIODevice::ReadOnly));
-    const QRegularExpressionMatch built
-            = QRegularExpression(QStringLiteral("^ \\* %1:\\s*(.*)$").arg(label),
-                                 QRegularExpression::MultilineOption)
-                      .match(QString::fromUtf8(source.readAll()));
-    QVERIFY(built.hasMatch());
-    QCOMPARE(code.builtWith, built.captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')));
+    const QString built = ExampleCommands::headerCommand(QString::fromUtf8(source.readAll()), label);
+    QVERIFY(!built.isEmpty());
+    QCOMPARE(code.builtWith, built);
     // Perf's most, on the line the pictures show, and the run's checksum
     // that of the build before.
     int most = 0;
