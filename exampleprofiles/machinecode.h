@@ -80,19 +80,6 @@ struct Recording
         return counts;
     }
 
-    // The seconds of the first number the run printed before " s" ("2048 x
-    // 2048 in 1.47 s" gives 1.47), or 0.
-    double printedSeconds() const
-    {
-        for (const QString &text : printed) {
-            const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-            for (int k = 0; k + 1 < words.size(); ++k)
-                if (words.at(k + 1).startsWith(QLatin1String("s")) && words.at(k).toDouble() > 0)
-                    return words.at(k).toDouble();
-        }
-        return 0;
-    }
-
     // The samples perf found on the lines of the function, by line.
     QList<QPair<int, qint64>> samplesOf(const QString &function) const
     {
