@@ -586,19 +586,21 @@ ProjectFilesIndex::createPleaseWaitDialog(ProjectFilesTask task)
             &BackgroundTaskProgressDialog::setDetailText);
     connect(shown, &BackgroundTaskProgressDialog::cancel, this,
             &ProjectFilesIndex::cancelBackgroundTasks);
-    connect(this, &ProjectFilesIndex::busy, shown, &QWidget::close);
+    // The work's end closes the dialog as accepted: a close would reject it,
+    // which is the user's cancel of all the index's work.
+    connect(this, &ProjectFilesIndex::busy, shown, &QDialog::accept);
     switch (task) {
     case IdentifySourceDirs:
-        connect(this, &ProjectFilesIndex::listSourceDirsFinished, shown, &QWidget::close);
+        connect(this, &ProjectFilesIndex::listSourceDirsFinished, shown, &QDialog::accept);
         break;
     case SearchSourceFiles:
-        connect(this, &ProjectFilesIndex::searchForFilesFinished, shown, &QWidget::close);
+        connect(this, &ProjectFilesIndex::searchForFilesFinished, shown, &QDialog::accept);
         break;
     case IndexSourceFiles:
-        connect(this, &ProjectFilesIndex::rebuildIndexFinished, shown, &QWidget::close);
+        connect(this, &ProjectFilesIndex::rebuildIndexFinished, shown, &QDialog::accept);
         break;
     case LoadSourceFileIndex:
-        connect(this, &ProjectFilesIndex::loadTagsIndexFinished, shown, &QWidget::close);
+        connect(this, &ProjectFilesIndex::loadTagsIndexFinished, shown, &QDialog::accept);
         break;
     case SetupFileIndex:
         break;

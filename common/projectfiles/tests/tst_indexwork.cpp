@@ -75,6 +75,7 @@ private slots:
     void loadEndsAsASwapOfItsTagsWould();
     void pleaseWaitDialog();
     void pleaseWaitWithoutRunningOrWantedWork();
+    void endOfTheAwaitedWorkCancelsNoOther();
     void cancelReachesEveryTask();
     void pleaseWaitCancelKeepsTheLoadedIndex();
     void progressGoesWithTheIndex_data();
@@ -617,6 +618,34 @@ void tst_IndexWork::pleaseWaitWithoutRunningOrWantedWork()
     mIndex->tasks.clear();
     flushDeferredDeletes();
     QVERIFY(!mIndex->createPleaseWaitDialog(ProjectFilesIndex::SetupFileIndex) == !mIndex->isBusy());
+}
+
+// The dialog closes itself when the search it waits for ends; only the
+// user's cancel stops the work, so a listing still running goes on.
+void tst_IndexWork::endOfTheAwaitedWorkCancelsNoOther()
+{
+    makeIndex();
+    BackgroundTaskManager manager;
+    mIndex->setManualSourceDirs({"/a"}, true);
+    turn();
+    mIndex->scheduleSearchForFilesTask(false);
+    turn();
+    const int list = mIndex->indexOf("ListSourceDirsTask");
+    const int search = mIndex->indexOf("SearchForFilesTask");
+    QVERIFY(list >= 0 && search >= 0);
+    for (const RecordingIndex::Task &task : qAsConst(mIndex->tasks))
+        task.progress->setManager(&manager);
+    std::unique_ptr<BackgroundTaskProgressDialog> dialog
+        = mIndex->createPleaseWaitDialog(ProjectFilesIndex::SearchSourceFiles);
+    QVERIFY(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+    mIndex->finish(search, QVariantMap(), true);
+    QTRY_VERIFY(!dialog->isVisible());
+    QVERIFY(mIndex->tasks.at(list).progress->pleaseWaitText()
+            != QStringLiteral("Cancelling..."));
+    mIndex->finish(list, QStringList {"/a", "/a/b"}, true);
+    QCOMPARE(mIndex->getSourceDirs(), (QStringList {"/a", "/a/b"}));
 }
 
 void tst_IndexWork::cancelReachesEveryTask()

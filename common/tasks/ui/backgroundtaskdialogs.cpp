@@ -43,7 +43,7 @@ void runPleaseWaitDialog(BackgroundTaskProgress *progress)
                      &BackgroundTaskProgressDialog::setPleaseWaitText);
     QObject::connect(progress, &ProgressObject::statusTextChanged, shown,
                      &BackgroundTaskProgressDialog::setDetailText);
-    QObject::connect(progress, &ProgressObject::finished, shown, &QWidget::close);
+    QObject::connect(progress, &ProgressObject::finished, shown, &QDialog::accept);
     QObject::connect(shown, &BackgroundTaskProgressDialog::cancel, progress,
                      &BackgroundTaskProgress::cancel);
     dialog->exec();
