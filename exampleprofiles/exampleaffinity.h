@@ -141,6 +141,20 @@ inline void setNodeCores(ProfileGenerator::Options &options, const ThreadAffinit
     }
     options.physicalCoresPerNode = most.physical;
     options.logicalCoresPerNode = most.logical;
+    // The samples' hosts are the data's nodes, as many ranks on each as its
+    // fullest node holds, so that the summary counts the nodes the advice
+    // speaks of, not a node a rank.
+    int nodes = 0;
+    int ranksPerNode = 0;
+    for (const ThreadAffinitySnapshot &snapshot : affinity.snapshots()) {
+        nodes = qMax(nodes, int(snapshot.exemplars().size()));
+        for (const ThreadAffinityExemplar &exemplar : snapshot.exemplars())
+            ranksPerNode = qMax(ranksPerNode, int(exemplar.processes().size()));
+    }
+    if (nodes > 0 && ranksPerNode > 0) {
+        options.nodes = nodes;
+        options.ranksPerHost = ranksPerNode;
+    }
 }
 
 } // namespace ExampleAffinity

@@ -143,6 +143,7 @@ inline Program slow()
     const auto second = [](const Inputs &inputs) {
         Made made = sampling(std::make_shared<const ExampleTimeline::Run>(ExampleSlow::run(
                 *inputs.recording, ExampleSlow::secondRunSteps, ExampleSlow::secondRunSamples)));
+        onRecordedHosts(made, *inputs.recording);
         ExampleComparison::addActivityRows(made.options);
         return made;
     };
@@ -257,6 +258,7 @@ inline Program caliper()
     const auto run = [](const Inputs &inputs) {
         const auto model = std::make_shared<const ExampleTimeline::Run>(ExampleCaliper::run(*inputs.recording));
         Made made = sampling(model);
+        onRecordedHosts(made, *inputs.recording);
         ExampleCaliper::addRegionsAndMetrics(made.options, model);
         return made;
     };

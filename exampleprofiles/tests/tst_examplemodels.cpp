@@ -241,6 +241,8 @@ private slots:
     void modelsSpreadOnPerfsLines();
     void recordedRunsAreOnTheirHost_data();
     void recordedRunsAreOnTheirHost();
+    void advisorRunsAreOnTheNodesOfTheirAffinity_data();
+    void advisorRunsAreOnTheNodesOfTheirAffinity();
     void matricesSayWhetherTheRunWaitedForMany_data();
     void matricesSayWhetherTheRunWaitedForMany();
     void pythonStacksCallThroughTheScript();
@@ -630,6 +632,10 @@ void tst_ExampleModels::recordedRunsAreOnTheirHost_data()
     QTest::newRow("fire io") << "fire" << shots + QStringLiteral("mpicommmatrix_fire_io_16p.lum");
     QTest::newRow("mmult") << "mmult" << shots + QStringLiteral("mmult_c_analysis_Ofast.lum");
     QTest::newRow("mmult optimised") << "mmult-optimised" << shots + QStringLiteral("mmult_c_optimize_Ofast.lum");
+    QTest::newRow("wave") << "wave" << shots + QStringLiteral("wave_c.lum");
+    QTest::newRow("caliper") << "caliper-slow"
+                             << QStringLiteral("kivdocs/userguide/screenshot-src/caliper/slow_caliper.lum");
+    QTest::newRow("slow, the longer run") << "slow" << QStringLiteral("examples/slow2.lum");
 }
 
 // A run of one mpirun is on the one host the recording names, of the
@@ -662,6 +668,68 @@ void tst_ExampleModels::recordedRunsAreOnTheirHost()
         QCOMPARE(options.options.ranksPerHost, ranks);
         QCOMPARE(options.options.physicalCoresPerNode, physical);
         QCOMPARE(options.options.logicalCoresPerNode, logical);
+        return;
+    }
+    QFAIL("no such profile");
+}
+
+void tst_ExampleModels::advisorRunsAreOnTheNodesOfTheirAffinity_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("profile");
+    const QString shots = QStringLiteral("lum/frontend/screenshots/");
+    QTest::newRow("slow") << "slow" << QStringLiteral("examples/slow.lum");
+    QTest::newRow("wave_openmp") << "wave_openmp" << shots + QStringLiteral("wave_openmp.lum");
+    for (int example = 1; example <= 3; ++example)
+        QTest::addRow("worked example %d", example)
+                << "wave_openmp" << shots + QStringLiteral("threadaffinityexample%1.lum").arg(example);
+}
+
+// A profile whose advisor shows ranks on nodes puts its samples' ranks on
+// hosts as its thread-affinity data puts them on nodes, so that its summary
+// counts those nodes.
+void tst_ExampleModels::advisorRunsAreOnTheNodesOfTheirAffinity()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, profile);
+    QString error;
+    const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(program, &error);
+    QVERIFY2(recording, qPrintable(error));
+    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
+    const ExampleProfiles::Program *record = programOf(programs, program);
+    QVERIFY(record);
+    for (const ExampleProfiles::Profile &made : record->profiles) {
+        if (made.path != profile)
+            continue;
+        ExampleProfiles::Inputs inputs;
+        inputs.program = record;
+        inputs.recording = &*recording;
+        inputs.profile = profile;
+        const ExampleProfiles::Made options = made.make(inputs);
+        QVERIFY(options.complete);
+        const std::unique_ptr<ProfilerData> profileData = ProfileGenerator::profile(options.options);
+        ProfilerData &written = *profileData;
+        options.complete(written);
+        QVERIFY(written.hasThreadAffinityData());
+        QSet<QSet<int>> nodes;
+        for (const ThreadAffinitySnapshot &snapshot : written.threadAffinityData().snapshots())
+            for (const ThreadAffinityExemplar &exemplar : snapshot.exemplars()) {
+                QSet<int> ranks;
+                for (const ThreadAffinityProcessData &process : exemplar.processes())
+                    ranks.insert(process.rank());
+                nodes.insert(ranks);
+            }
+        // The generator's hosts: ranksPerHost ranks each, in rank order.
+        QSet<QSet<int>> hosts;
+        const int perHost = qMax(1, options.options.ranksPerHost);
+        for (int first = 0; first < options.options.ranks; first += perHost) {
+            QSet<int> ranks;
+            for (int r = first; r < qMin(options.options.ranks, first + perHost); ++r)
+                ranks.insert(r);
+            hosts.insert(ranks);
+        }
+        QCOMPARE(hosts, nodes);
+        QCOMPARE(options.options.nodes, int(nodes.size()));
         return;
     }
     QFAIL("no such profile");

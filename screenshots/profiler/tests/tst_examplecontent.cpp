@@ -1020,10 +1020,13 @@ void tst_ExampleContent::callTimesAddUpToWhatTheCallsTook()
             sum += seconds;
             if (calls <= 0)
                 continue;
+            // The bins are means over the ranks, so a call on a bin's upper
+            // edge comes back from the division an ulp or so above it.
             const double each = seconds / calls;
             const double low = bin > 0 ? limits.at(bin - 1) : 0.0;
             const double high = bin < limits.size() ? limits.at(bin) : HUGE_VAL;
-            QVERIFY2(each > low && each <= high,
+            const double slack = 1e-9 * each;
+            QVERIFY2(each > low - slack && each <= high + slack,
                      qPrintable(QStringLiteral("%1: %2 s a call in the bin from %3 s to %4 s")
                                         .arg(name)
                                         .arg(each)
