@@ -60,8 +60,6 @@ constexpr qint64 deallocateUs = 11000;
 // Before MPI_Init, and once MPI has started.
 constexpr qint64 startBytes = 4170000;
 constexpr qint64 mpiBytes = 12000000;
-// The sampler's interval: the longer the run, the more samples.
-constexpr qint64 sampleUs = 20000;
 } // namespace Assumed
 
 // What the model takes of the recording: each rank sends twice a step.
@@ -218,7 +216,7 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
         thread.add(freeing);
     }
     finalizeTogether(result, figures.finalizeUs, stack({frame("slow", 39), QStringLiteral("MPI_Finalize")}));
-    result.samples = int(qMax<qint64>(1, (result.lengthUs() + sampleUs / 2) / sampleUs));
+    result.sampleEvery();
     return result;
 }
 

@@ -23,7 +23,7 @@ namespace ExampleMpiCalls {
 inline MpiCallMetrics metrics(const ExampleRecording::Recording &slow)
 {
     return ExampleTimeline::callMetrics(
-            ExampleSlow::run(slow, ExampleSlow::firstRunSteps, ExampleSlow::firstRunSamples));
+            ExampleSlow::run(slow, ExampleSlow::firstRunSteps));
 }
 
 // The OpenMP wave example's run, as its "Run with" line makes it with its

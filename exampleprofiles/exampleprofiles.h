@@ -126,7 +126,7 @@ inline Program slow()
 {
     const auto first = [](const Inputs &inputs) {
         const auto run = std::make_shared<const ExampleTimeline::Run>(ExampleSlow::run(
-                *inputs.recording, ExampleSlow::firstRunSteps, ExampleSlow::firstRunSamples));
+                *inputs.recording, ExampleSlow::firstRunSteps));
         Made made = sampling(run);
         ExampleExplore::addSlowMetrics(made.options, run);
         // The sampler records where the program was built: its frames name
@@ -142,7 +142,7 @@ inline Program slow()
     };
     const auto second = [](const Inputs &inputs) {
         Made made = sampling(std::make_shared<const ExampleTimeline::Run>(ExampleSlow::run(
-                *inputs.recording, ExampleSlow::secondRunSteps, ExampleSlow::secondRunSamples)));
+                *inputs.recording, ExampleSlow::secondRunSteps)));
         onRecordedHosts(made, *inputs.recording);
         ExampleComparison::addActivityRows(made.options);
         return made;
@@ -154,8 +154,7 @@ inline Program slow()
             recordedRun([](const ExampleRecording::Recording &recording) {
                 return ExampleSlow::run(
                         recording,
-                        int(recording.run().ranks.value(0).calls.value(QStringLiteral("MPI_Allreduce")).calls),
-                        ExampleSlow::firstRunSamples);
+                        int(recording.run().ranks.value(0).calls.value(QStringLiteral("MPI_Allreduce")).calls));
             })};
 }
 

@@ -295,7 +295,7 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         thread.add(mpi(call(128, QStringLiteral("MPI_Finalize")), figures.took("MPI_Finalize"),
                        {QStringLiteral("MPI_Finalize")}));
     }
-    run.samples = int(qMax<qint64>(1, (run.lengthUs() + mmultSampleUs / 2) / mmultSampleUs));
+    run.sampleEvery(mmultSampleUs);
     return run;
 }
 

@@ -139,10 +139,10 @@ inline QVector<double> mixOf(const ExampleTimeline::Phase &phase)
     return phase.call ? pollingMix() : lineMix(lineOf(phase.stack));
 }
 
-// The run of `steps` steps, sampled `samples` times. The ranks' calls are
+// The run of `steps` steps, sampled at the sampler's interval. The ranks' calls are
 // matched as MPI matches them: a send with the receive of its partner and
 // round, a collective once every rank has come to it.
-inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording, int steps, int samples)
+inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording, int steps)
 {
     using ExampleTimeline::Call;
     using ExampleTimeline::Phase;
@@ -260,7 +260,6 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording, in
 
     Run run(ranks);
     run.ranksPerHost = 2;
-    run.samples = samples;
     run.initialMemoryBytes = Assumed::startBytes;
     QVector<int> at(ranks, 0);
     const auto clock = [&run](int rank) { return run.processes.at(rank).main().length(); };
@@ -313,15 +312,14 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording, in
     // The waits as the matching gives them, each rank's calls of a
     // function as long in all as the recorded rank's were a call.
     ExampleTimeline::keepRecordedTotals(run, measured);
+    run.sampleEvery();
     return run;
 }
 
-// The steps of the runs the examples profile, sampled every 20 ms: the
-// first run's of about 4 s, the comparison's second run's of about 5 s.
+// The steps of the runs the examples profile: the first run's, and the
+// comparison's longer second run's.
 constexpr int firstRunSteps = 100;
-constexpr int firstRunSamples = 200;
 constexpr int secondRunSteps = 128;
-constexpr int secondRunSamples = 250;
 
 // The per cent of each instruction class a rank executes over sample s's
 // interval, from the mixes of the phases it runs then.

@@ -185,6 +185,10 @@ struct Process
     const Thread &main() const { return threads.first(); }
 };
 
+// The sampler's interval in microseconds, of a run too short to reach its
+// sample count.
+constexpr qint64 samplerIntervalUs = 20000;
+
 // A whole run: its processes, by rank, on hosts of `ranksPerHost`, sampled
 // `samples` times at even intervals.
 struct Run
@@ -212,6 +216,13 @@ struct Run
     }
 
     int ranks() const { return int(processes.size()); }
+
+    // As many samples as a sampler taking one every `intervalUs` takes of
+    // the run as it stands: the longer the run, the more samples.
+    void sampleEvery(qint64 intervalUs = samplerIntervalUs)
+    {
+        samples = int(qMax<qint64>(1, (lengthUs() + intervalUs / 2) / intervalUs));
+    }
 
     qint64 lengthUs() const
     {

@@ -1610,8 +1610,7 @@ static QVector<const ScalarMetric *> valuesOf(const ProfilerData &data, const QS
 static std::pair<qint64, qint64> slowStartMs()
 {
     const ExampleTimeline::Run run = ExampleSlow::run(ExampleRecordings::of(QStringLiteral("slow")),
-                                                      ExampleSlow::firstRunSteps,
-                                                      ExampleSlow::firstRunSamples);
+                                                      ExampleSlow::firstRunSteps);
     const ExampleTimeline::Thread &thread = run.processes.first().main();
     qint64 filled = -1;
     qint64 started = -1;
