@@ -122,6 +122,24 @@ QString readProgram(const QString &name, RecordedProgram *read)
     return QString();
 }
 
+// What the writer makes of the named profile of the recorded program, or
+// why it cannot.
+std::optional<ExampleProfiles::Made> madeOf(const RecordedProgram &read, const QString &profile,
+                                            QString *error)
+{
+    for (const ExampleProfiles::Profile &made : read.program->profiles) {
+        if (made.path != profile)
+            continue;
+        ExampleProfiles::Inputs inputs;
+        inputs.program = read.program;
+        inputs.recording = &*read.recording;
+        inputs.profile = profile;
+        return made.make(inputs);
+    }
+    *error = profile + QStringLiteral(": no such profile of ") + read.program->recording;
+    return std::nullopt;
+}
+
 // What of an MPI run's model is not the run its command of the recording
 // made (see the head of this file).
 QStringList faultsOfMpiRun(const ExampleTimeline::Run &run, const ExampleRecording::Command &command,
@@ -644,33 +662,23 @@ void tst_ExampleModels::recordedRunsAreOnTheirHost()
 {
     QFETCH(QString, program);
     QFETCH(QString, profile);
-    QString error;
-    const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(program, &error);
-    QVERIFY2(recording, qPrintable(error));
-    QCOMPARE(recording->hosts(), 1);
-    const int physical = recording->physicalCores();
-    const int logical = recording->logicalCores();
+    RecordedProgram read;
+    const QString error = readProgram(program, &read);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const ExampleRecording::Recording &recording = *read.recording;
+    QCOMPARE(recording.hosts(), 1);
+    const int physical = recording.physicalCores();
+    const int logical = recording.logicalCores();
     QVERIFY(physical > 0 && logical >= physical);
-    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
-    const ExampleProfiles::Program *record = programOf(programs, program);
-    QVERIFY(record);
-    for (const ExampleProfiles::Profile &made : record->profiles) {
-        if (made.path != profile)
-            continue;
-        ExampleProfiles::Inputs inputs;
-        inputs.program = record;
-        inputs.recording = &*recording;
-        inputs.profile = profile;
-        const ExampleProfiles::Made options = made.make(inputs);
-        const int ranks = int(recording->run().ranks.size());
-        QCOMPARE(options.options.ranks, ranks);
-        QCOMPARE(options.options.nodes, 1);
-        QCOMPARE(options.options.ranksPerHost, ranks);
-        QCOMPARE(options.options.physicalCoresPerNode, physical);
-        QCOMPARE(options.options.logicalCoresPerNode, logical);
-        return;
-    }
-    QFAIL("no such profile");
+    QString why;
+    const std::optional<ExampleProfiles::Made> made = madeOf(read, profile, &why);
+    QVERIFY2(made, qPrintable(why));
+    const int ranks = int(recording.run().ranks.size());
+    QCOMPARE(made->options.ranks, ranks);
+    QCOMPARE(made->options.nodes, 1);
+    QCOMPARE(made->options.ranksPerHost, ranks);
+    QCOMPARE(made->options.physicalCoresPerNode, physical);
+    QCOMPARE(made->options.logicalCoresPerNode, logical);
 }
 
 void tst_ExampleModels::advisorRunsAreOnTheNodesOfTheirAffinity_data()
@@ -692,47 +700,36 @@ void tst_ExampleModels::advisorRunsAreOnTheNodesOfTheirAffinity()
 {
     QFETCH(QString, program);
     QFETCH(QString, profile);
-    QString error;
-    const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(program, &error);
-    QVERIFY2(recording, qPrintable(error));
-    const QList<ExampleProfiles::Program> programs = ExampleProfiles::programs();
-    const ExampleProfiles::Program *record = programOf(programs, program);
-    QVERIFY(record);
-    for (const ExampleProfiles::Profile &made : record->profiles) {
-        if (made.path != profile)
-            continue;
-        ExampleProfiles::Inputs inputs;
-        inputs.program = record;
-        inputs.recording = &*recording;
-        inputs.profile = profile;
-        const ExampleProfiles::Made options = made.make(inputs);
-        QVERIFY(options.complete);
-        const std::unique_ptr<ProfilerData> profileData = ProfileGenerator::profile(options.options);
-        ProfilerData &written = *profileData;
-        options.complete(written);
-        QVERIFY(written.hasThreadAffinityData());
-        QSet<QSet<int>> nodes;
-        for (const ThreadAffinitySnapshot &snapshot : written.threadAffinityData().snapshots())
-            for (const ThreadAffinityExemplar &exemplar : snapshot.exemplars()) {
-                QSet<int> ranks;
-                for (const ThreadAffinityProcessData &process : exemplar.processes())
-                    ranks.insert(process.rank());
-                nodes.insert(ranks);
-            }
-        // The generator's hosts: ranksPerHost ranks each, in rank order.
-        QSet<QSet<int>> hosts;
-        const int perHost = qMax(1, options.options.ranksPerHost);
-        for (int first = 0; first < options.options.ranks; first += perHost) {
+    RecordedProgram read;
+    const QString error = readProgram(program, &read);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QString why;
+    const std::optional<ExampleProfiles::Made> made = madeOf(read, profile, &why);
+    QVERIFY2(made, qPrintable(why));
+    const ProfileGenerator::Options &options = made->options;
+    QVERIFY(made->complete);
+    const std::unique_ptr<ProfilerData> written = ProfileGenerator::profile(options);
+    made->complete(*written);
+    QVERIFY(written->hasThreadAffinityData());
+    QSet<QSet<int>> nodes;
+    for (const ThreadAffinitySnapshot &snapshot : written->threadAffinityData().snapshots())
+        for (const ThreadAffinityExemplar &exemplar : snapshot.exemplars()) {
             QSet<int> ranks;
-            for (int r = first; r < qMin(options.options.ranks, first + perHost); ++r)
-                ranks.insert(r);
-            hosts.insert(ranks);
+            for (const ThreadAffinityProcessData &process : exemplar.processes())
+                ranks.insert(process.rank());
+            nodes.insert(ranks);
         }
-        QCOMPARE(hosts, nodes);
-        QCOMPARE(options.options.nodes, int(nodes.size()));
-        return;
+    // The generator's hosts: ranksPerHost ranks each, in rank order.
+    QSet<QSet<int>> hosts;
+    const int perHost = qMax(1, options.ranksPerHost);
+    for (int first = 0; first < options.ranks; first += perHost) {
+        QSet<int> ranks;
+        for (int r = first; r < qMin(options.ranks, first + perHost); ++r)
+            ranks.insert(r);
+        hosts.insert(ranks);
     }
-    QFAIL("no such profile");
+    QCOMPARE(hosts, nodes);
+    QCOMPARE(options.nodes, int(nodes.size()));
 }
 
 QTEST_GUILESS_MAIN(tst_ExampleModels)
