@@ -10,6 +10,7 @@
 #include "common/utils/syscalls.h"
 #include "platform/kiv-util/coroutine.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
@@ -868,6 +869,46 @@ int Screenshots::wholeColumnsWidth(const QTreeView *tree, bool keepWider)
         columns += needed;
     }
     return columns;
+}
+
+bool Screenshots::endViewsOnWholeRow(const QList<QAbstractItemView *> &views, WholeRowBy way,
+                                     const std::function<void(int by)> &heighten)
+{
+    // What the view's height must change by to end on a whole row: nothing
+    // where its bottom edge cuts no row (it ends at a row's end, or below
+    // its last row); nullopt where it cannot by giving up.
+    const auto change = [way](const QAbstractItemView *view) -> std::optional<int> {
+        const int shown = view->viewport()->height();
+        const QModelIndex last = view->indexAt(QPoint(1, shown - 1));
+        if (!last.isValid())
+            return 0;
+        const QRect row = view->visualRect(last);
+        if (row.bottom() < shown)
+            return 0;
+        if (way == WholeRowBy::Growing)
+            return row.bottom() + 1 - shown;
+        if (row.top() <= 0)
+            return std::nullopt;
+        return row.top() - shown;
+    };
+    for (int round = 0;; ++round) {
+        for (QAbstractItemView *view : views)
+            settleWindowSize(view);
+        // Growing, by what the most cut view lacks; giving up, by the most
+        // any view shows of its cut row.
+        int by = 0;
+        for (const QAbstractItemView *view : views) {
+            const std::optional<int> needed = change(view);
+            if (!needed)
+                return false;
+            by = way == WholeRowBy::Growing ? std::max(by, *needed) : std::min(by, *needed);
+        }
+        if (by == 0)
+            return true;
+        if (round == 4)
+            return false;
+        heighten(by);
+    }
 }
 
 void Screenshots::fitDockToContents(QDockWidget *dock, QAbstractScrollArea *view)

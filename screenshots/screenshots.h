@@ -14,6 +14,7 @@
 #include <stdexcept>
 
 class Coroutine;
+class QAbstractItemView;
 class QFont;
 class MainGUI;
 class QAbstractScrollArea;
@@ -204,6 +205,19 @@ public:
     // of its contents; the window grows where it is too small for that.
     // The caller gives back the dock's size limits and the window's size.
     static void fitDockToContents(QDockWidget *dock, QAbstractScrollArea *view);
+    // How a list ends on a whole row where the bottom edge of its viewport
+    // cuts across one: by giving up the part of that row it shows, or by
+    // growing by the part it does not.
+    enum class WholeRowBy { GivingUp, Growing };
+    // Ends the views (side by side, growing and shrinking together) on a
+    // whole row: `heighten` makes them higher by its argument, lower for a
+    // negative one (a window's or a dock's resize), and the window lays
+    // itself out before each measure, a few rounds at most (a scroll bar
+    // that comes or goes moves the rows). False when a view still ends on a
+    // cut row: one whose only row in view is cut has none to end on by
+    // giving up.
+    static bool endViewsOnWholeRow(const QList<QAbstractItemView *> &views, WholeRowBy way,
+                                   const std::function<void(int by)> &heighten);
 
     // The path with "/.." added when it ends in "install".
     static QString removeInstallPath(const QString &path);

@@ -1024,7 +1024,7 @@ void wholeDockTabs(QMainWindow *window)
             window->resizeDocks({dock}, {dock->width() + missing}, Qt::Horizontal);
             if (window->layout())
                 window->layout()->activate();
-            QCoreApplication::processEvents();
+            Screenshots::settleWindowSize(window);
         }
     }
 }
@@ -1059,26 +1059,9 @@ void wholeTreeTexts(QMainWindow *window, QDockWidget *dock, QTreeView *tree, QDo
             window->resizeDocks({dock}, {dock->width() + missing}, Qt::Horizontal);
         if (window->layout())
             window->layout()->activate();
-        QCoreApplication::processEvents();
-    }
-}
-
-// Ends the tree's view on a whole row: the dock gives up the part of the
-// last row its bottom edge would cut across, the docks below taking it.
-void endTreeOnWholeRow(QMainWindow *window, QDockWidget *dock, QTreeView *tree)
-{
-    for (int pass = 0; pass < 3; ++pass) {
-        const int shown = tree->viewport()->height();
-        const QModelIndex last = tree->indexAt(QPoint(1, shown - 1));
-        if (!last.isValid())
-            return;
-        const QRect row = tree->visualRect(last);
-        if (row.bottom() < shown || row.top() <= 0)
-            return;
-        window->resizeDocks({dock}, {dock->height() - (shown - row.top())}, Qt::Vertical);
-        if (window->layout())
-            window->layout()->activate();
-        QCoreApplication::processEvents();
+        // Measured again once the docks and their trees are laid out at
+        // their new widths, on a busy machine as on an idle one.
+        Screenshots::settleWindowSize(window);
     }
 }
 
@@ -1092,7 +1075,7 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
         if (QDockWidget *dock = dockNamed(QLatin1String(name)))
             window->setDockWidgetVisible(dock, false);
     }
-    QCoreApplication::processEvents();
+    settleWindowSize(window);
     // The docks beside the widest tab group as narrow as their own tabs and
     // the columns of their trees allow, so that that group gets the rest;
     // where the fonts ask more than the window has, the window grows by what
@@ -1153,7 +1136,7 @@ void KIVScreenshots::fitDockTabs(MainWindow *window)
         window->resize(width, window->height() * width / window->width());
         if (window->layout())
             window->layout()->activate();
-        QCoreApplication::processEvents();
+        settleWindowSize(window);
     }
 }
 
@@ -1326,7 +1309,15 @@ void KIVScreenshots::mainWindow()
                            mKivGui->getLocalsView());
             // The docks that gave room keep their tabs' titles whole.
             wholeDockTabs(mMainWindow);
-            endTreeOnWholeRow(mMainWindow, dock, tree);
+            // The dock gives up the part of the last row its bottom edge
+            // would cut across, the docks below taking it.
+            const auto heighten = [this, dock](int by) {
+                mMainWindow->resizeDocks({dock}, {dock->height() + by}, Qt::Vertical);
+                if (mMainWindow->layout())
+                    mMainWindow->layout()->activate();
+            };
+            if (!endViewsOnWholeRow({tree}, WholeRowBy::GivingUp, heighten))
+                throw SceneFailure(QStringLiteral("Project Files ends on a row cut across"));
             settleEvents();
         }
     }

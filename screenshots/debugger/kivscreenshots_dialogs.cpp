@@ -1535,21 +1535,10 @@ void KIVScreenshots::signalDispositionsDialog()
     // The signals scroll: the list ends with its last whole row in view,
     // not with a row cut across by its bottom edge.
     auto *signalList = Screenshots::childField<QTreeView>(&dialog, "treeView");
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::processEvents();
-        const int shown = signalList->viewport()->height();
-        int wholeRows = 0;
-        QModelIndex row = signalList->indexAt(QPoint(0, 0));
-        while (row.isValid() && signalList->visualRect(row).bottom() < shown) {
-            wholeRows = signalList->visualRect(row).bottom() + 1;
-            row = signalList->indexBelow(row);
-        }
-        // Nothing below the last whole row, or no row at all.
-        const int cut = row.isValid() && wholeRows > 0 ? shown - wholeRows : 0;
-        if (cut <= 0)
-            break;
-        dialog.resize(dialog.width(), dialog.height() - cut);
-    }
+    if (!endViewsOnWholeRow({signalList}, WholeRowBy::GivingUp, [&dialog](int by) {
+            dialog.resize(dialog.width(), dialog.height() + by);
+        }))
+        throw SceneFailure(QStringLiteral("the signal list ends on a row cut across"));
     takeScreenshot(&dialog, QStringLiteral("kiv_signal_dispositions_dialog.png"), false, true,
                    QRect(), true);
 }

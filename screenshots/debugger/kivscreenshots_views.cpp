@@ -1634,14 +1634,10 @@ void KIVScreenshots::disassembly()
     // As high as whole rows fill: the listing's long operands scroll
     // sideways, and the scroll bar would stand across a last row cut.
     auto *listing = childField<QTreeWidget>(window.get(), "instructionsTreeWidget");
-    const QRect first = listing->topLevelItemCount() > 0
-                            ? listing->visualItemRect(listing->topLevelItem(0))
-                            : QRect();
-    if (first.height() > 0) {
-        window->resize(window->width(),
-                       window->height() - listing->viewport()->height() % first.height());
-        settleWindowSize(window.get());
-    }
+    if (!endViewsOnWholeRow({listing}, WholeRowBy::GivingUp, [&window](int by) {
+            window->resize(window->width(), window->height() + by);
+        }))
+        throw SceneFailure(QStringLiteral("the listing ends on a row cut across"));
     takeScreenshot(window.get(), QStringLiteral("kiv_disassembly_dialog.png"), false, true, QRect(),
                    true);
 }

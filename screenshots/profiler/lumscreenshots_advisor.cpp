@@ -58,7 +58,7 @@ void wholeCommentary(QWidget *advisor, const std::function<void()> &settle)
         const QList<int> sizes = split->sizes();
         pane->setMaximumHeight(std::max(pane->maximumHeight(), pane->height() + missing));
         advisor->resize(advisor->width(), advisor->height() + missing);
-        QCoreApplication::processEvents();
+        Screenshots::settleWindowSize(advisor);
         if (sizes.size() == 2)
             split->setSizes({sizes.at(0), split->sizes().at(0) + split->sizes().at(1) - sizes.at(0)});
         settle();
@@ -269,13 +269,15 @@ bool keepTopologyWidth(QWidget *advisor, const QList<int> &before)
     bool grew = false;
     for (int round = 0; round < 3; ++round) {
         // The panes as the advisor lays them out for their contents.
-        QCoreApplication::processEvents();
+        Screenshots::settleWindowSize(advisor);
         const QList<int> sizes = panes->sizes();
         if (before.size() != 3 || sizes.size() != 3 || sizes.at(1) >= before.at(1))
             return grew;
         grew = true;
         advisor->resize(advisor->width() + before.at(1) - sizes.at(1), advisor->height());
-        QCoreApplication::processEvents();
+        // The panes measured at the size the window system gave, not at
+        // one the advisor passes through on the way.
+        Screenshots::settleWindowSize(advisor);
         const QList<int> grown = panes->sizes();
         const int total = grown.at(0) + grown.at(1) + grown.at(2);
         panes->setSizes({before.at(0), before.at(1), total - before.at(0) - before.at(1)});

@@ -459,18 +459,10 @@ void LUMScreenshots::ncclAllMetrics()
     // guide's page shows readably, the run's summary without the sampling's
     // start rather than the window growing for it (there is no room left
     // for any of its value, and its caption alone would say nothing).
-    auto *sampled = Screenshots::childField<QLabel>(window, "LUMMainGUI::mSampledFromLabel");
-    struct ShownBack
-    {
-        QPointer<QWidget> widget;
-        bool shown;
-        ~ShownBack()
-        {
-            if (widget)
-                widget->setVisible(shown);
-        }
-    } sampledBack {sampled, sampled->isVisibleTo(sampled->parentWidget())};
-    sampled->hide();
+    const SummaryBarGivesWay sampledLeftOut(controller()->summaryBar(),
+                                            SummaryBarGivesWay::SamplingStartLeftOut);
+    if (!sampledLeftOut.givesWay())
+        throw SceneFailure(tr("lum_gpu_nccl_metrics.png: the summary bar shows no sampling start"));
     settlePicture(window);
     readableMetricsDock();
     settlePicture(window);

@@ -198,20 +198,6 @@ int missingRowWidth(QListView *list)
     return widest + 2 * list->spacing() - list->viewport()->width();
 }
 
-// How much higher the list's viewport must be for its last row in view to
-// be whole: a list of more rows than it can show ends at a row's end.
-int missingRowHeight(QListView *list)
-{
-    QAbstractItemModel *model = list->model();
-    const int height = list->viewport()->height();
-    for (int row = 0; model && row < model->rowCount(); ++row) {
-        const QRect rect = list->visualRect(model->index(row, 0));
-        if (rect.top() < height && rect.bottom() >= height)
-            return rect.bottom() + 1 - height;
-    }
-    return 0;
-}
-
 // The perf metrics dialog as wide as its event lists' rows and its command
 // line need, and as high as ends its lists at whole rows.
 void roomForEvents(QDialog *dialog)
@@ -243,14 +229,12 @@ void roomForEvents(QDialog *dialog)
     fieldroom::roomFor(dialog, Screenshots::childField<QLineEdit>(dialog, "cmdLineEdit"));
     if (dialog->width() > widestCpuMetricsDialog)
         dialog->resize(widestCpuMetricsDialog, dialog->height());
-    for (int round = 0; round < 4; ++round) {
-        QCoreApplication::processEvents();
-        const int missing = std::max(missingRowHeight(available), missingRowHeight(selected));
-        if (missing <= 0)
-            break;
-        dialog->resize(dialog->width(), dialog->height() + missing);
-    }
-    QCoreApplication::processEvents();
+    // A list of more rows than it can show ends at a row's end.
+    if (!Screenshots::endViewsOnWholeRow({available, selected},
+                                         Screenshots::WholeRowBy::Growing, [dialog](int by) {
+                                             dialog->resize(dialog->width(), dialog->height() + by);
+                                         }))
+        throw Screenshots::SceneFailure(QStringLiteral("the event lists end on rows cut across"));
 }
 
 } // namespace

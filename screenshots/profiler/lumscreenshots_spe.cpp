@@ -78,12 +78,13 @@ private:
 };
 
 // The tables' dock, fitted to the view's rows and columns in a window no
-// larger than the bound, the events' bars at the view's own width.
-PictureFit tablesFit(SPETablesWidget *tables, QTreeView *view,
+// larger than the bound (an empty one bounds nothing), the events' bars at
+// the view's own width.
+PictureFit tablesFit(SPETablesWidget *tables, QTreeView *view, QSize bound,
                      int tallest = std::numeric_limits<int>::max())
 {
     PictureFit fit;
-    fit.bound = mainWindowBound;
+    fit.bound = bound;
     fit.dock = tables;
     fit.trees = {view};
     fit.tallest = tallest;
@@ -114,7 +115,7 @@ void LUMScreenshots::speTablesFlatView()
     tables->raise();
     // Every source line whole, the bounded window wider where it must be;
     // the other columns no wider than their texts.
-    const auto fitted = fitPicture(tablesFit(tables, tables->flatView(), tallestDock));
+    const auto fitted = fitPicture(tablesFit(tables, tables->flatView(), mainWindowBound, tallestDock));
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_flat_view.png"));
 }
 
@@ -131,7 +132,7 @@ void LUMScreenshots::speTablesTreeView()
     tables->raise();
     // Every function and its events whole, the bounded window wider and
     // higher where it must be; the other columns no wider than their texts.
-    const auto fitted = fitPicture(tablesFit(tables, tables->treeView()));
+    const auto fitted = fitPicture(tablesFit(tables, tables->treeView(), mainWindowBound));
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_tables_tree_view.png"));
 }
 
@@ -199,9 +200,9 @@ void LUMScreenshots::speWarningMessages()
     layOutNow(mMainWindow);
     mMainWindow->resize(mMainWindow->size().expandedTo(mMainWindow->minimumSizeHint()));
     layOutNow(mMainWindow);
-    PictureFit fit = tablesFit(tables, tables->treeView());
-    fit.bound = QSize();
-    const auto fitted = fitPicture(fit);
+    // Bounded above, before it widened for the warnings: the fit bounds it
+    // no further, which would narrow it past them again.
+    const auto fitted = fitPicture(tablesFit(tables, tables->treeView(), QSize()));
     shootTabbedWidget(tables->widget(), QStringLiteral("lum_spe_warning_messages.png"));
 }
 

@@ -86,21 +86,29 @@ public:
     // rows, each column the width of its texts, and the window the width
     // the columns need: a scroll bar that comes or goes with the rows
     // changes the columns' room, and the columns' the rows'. `settle` lets
-    // the window lay itself out.
+    // the window lay itself out. A fit without its window, dock or trees,
+    // or one still changing after its rounds, fails the scene: the picture
+    // would show the dock as it happened to be.
     template <typename Settle>
     void fit(Settle settle)
     {
         QMainWindow *window = mFit.window;
         QDockWidget *dock = mFit.dock;
-        if (!window || !dock || mFit.trees.isEmpty() || mFit.trees.contains(nullptr))
-            return;
+        if (!window)
+            throw Screenshots::SceneFailure(QStringLiteral("the picture's fit has no window"));
+        if (!dock)
+            throw Screenshots::SceneFailure(QStringLiteral("the picture's fit has no dock"));
+        if (mFit.trees.isEmpty() || mFit.trees.contains(nullptr))
+            throw Screenshots::SceneFailure(
+                    QStringLiteral("the fit of %1 has no trees").arg(dockName()));
         if (const int over = dock->width() - mFit.widest; over > 0) {
             const int least = std::max(window->minimumSizeHint().width(), window->minimumWidth());
             window->resize(std::max(least, window->width() - over), window->height());
             settle();
         }
         const int start = window->width();
-        for (int round = 0; round < 6; ++round) {
+        bool settled = false;
+        for (int round = 0; round < fitRounds && !settled; ++round) {
             const QList<int> before = state();
             if (mFit.tallest > 0)
                 fitDockToRows(window, dock, mFit.trees, mFit.tallest);
@@ -109,9 +117,13 @@ public:
             settle();
             growWindowUntilWhole(
                     window, [this] { return QSize(std::max(0, widthMissing()), 0); }, settle);
-            if (state() == before)
-                break;
+            settled = state() == before;
         }
+        if (!settled)
+            throw Screenshots::SceneFailure(
+                    QStringLiteral("the fit of %1 still changed after %2 rounds")
+                            .arg(dockName())
+                            .arg(fitRounds));
         // A round grows the window for what it measured then: a column the
         // header sized to its rows in view, or a scroll bar that went, can
         // leave it wider than the columns need at the end. It gives that
@@ -128,7 +140,15 @@ public:
             mLeast = std::make_unique<LeastWidthHold>(window, least);
     }
 
+    // The most rounds the fit takes to come to rest.
+    static constexpr int fitRounds = 6;
+
 private:
+    QString dockName() const
+    {
+        return mFit.dock->objectName().isEmpty() ? mFit.dock->windowTitle()
+                                                 : mFit.dock->objectName();
+    }
     // What the trees lack of the width their columns need; less than
     // nothing where they have room to spare.
     int widthMissing() const

@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QToolTip>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -115,6 +117,8 @@ private slots:
     void tooltipShownBeforeOverAnotherWidget();
     void tooltipThatCannotBeShownFails_data();
     void tooltipThatCannotBeShownFails();
+    void viewEndsOnAWholeRow_data();
+    void viewEndsOnAWholeRow();
 };
 
 void tst_Capture::widthLimit_data()
@@ -641,6 +645,64 @@ void tst_Capture::tooltipThatCannotBeShownFails()
                  return black;
              }());
     MainWindow::destroyWindow();
+}
+
+void tst_Capture::viewEndsOnAWholeRow_data()
+{
+    QTest::addColumn<bool>("growing");
+    // How many rows the view shows at the start, the last one cut in half.
+    QTest::addColumn<int>("rowsShown");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("giving up") << false << 5 << true;
+    QTest::newRow("growing") << true << 5 << true;
+    // Its only row in view cut: nothing to end on by giving up.
+    QTest::newRow("giving up its only row") << false << 0 << false;
+    QTest::newRow("growing to its only row") << true << 0 << true;
+}
+
+// A list that scrolls ends on a whole row, its window lower or higher by
+// less than a row; one that cannot says so, and is left as it was.
+void tst_Capture::viewEndsOnAWholeRow()
+{
+    QFETCH(bool, growing);
+    QFETCH(int, rowsShown);
+    QFETCH(bool, ends);
+    QStandardItemModel model;
+    for (int row = 0; row < 40; ++row)
+        model.appendRow(new QStandardItem(QStringLiteral("row %1").arg(row)));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *view = new QTreeView(&window);
+    view->setModel(&model);
+    view->setHeaderHidden(true);
+    view->setMinimumHeight(1);
+    layout->addWidget(view);
+    window.resize(300, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Screenshots::settleWindowSize(&window);
+    const int rowHeight = view->visualRect(model.index(0, 0)).height();
+    QVERIFY(rowHeight > 2);
+    window.resize(300, window.height() - view->viewport()->height() + rowsShown * rowHeight
+                               + rowHeight / 2);
+    Screenshots::settleWindowSize(&window);
+    const int before = window.height();
+    const bool ended = Screenshots::endViewsOnWholeRow(
+            {view},
+            growing ? Screenshots::WholeRowBy::Growing : Screenshots::WholeRowBy::GivingUp,
+            [&window](int by) { window.resize(window.width(), window.height() + by); });
+    QCOMPARE(ended, ends);
+    const int shown = view->viewport()->height();
+    if (!ends) {
+        QCOMPARE(window.height(), before);
+        return;
+    }
+    QCOMPARE(shown % rowHeight, 0);
+    QVERIFY(shown > 0);
+    if (growing)
+        QVERIFY(window.height() > before && window.height() < before + rowHeight);
+    else
+        QVERIFY(window.height() < before && window.height() > before - rowHeight);
 }
 
 SCENE_TEST_MAIN(tst_Capture)

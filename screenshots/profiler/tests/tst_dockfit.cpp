@@ -1,7 +1,8 @@
 // A dock fitted to its rows: the height it gets, and the window's, tabbed
 // with a dock of a greater least height or alone, with room in the window
 // or without. Columns sized to their texts, and a picture's whole fit: the
-// same dock whatever window, dock height and column widths it starts from;
+// same dock whatever window, dock height and column widths it starts from,
+// and a failed scene where it lacks what it fits or never comes to rest;
 // the window's least width given back as it was given.
 #include "screenshots/profiler/columnroom.h"
 #include "screenshots/profiler/dockfit.h"
@@ -26,6 +27,8 @@ private slots:
     void columnsSizedToTheirTexts();
     void fitWholeWhateverTheStart_data();
     void fitWholeWhateverTheStart();
+    void fitThatCannotBeDoneSaysSo_data();
+    void fitThatCannotBeDoneSaysSo();
     void columnsHiddenWhileTheyLive_data();
     void columnsHiddenWhileTheyLive();
     void leastWidthGivenBack_data();
@@ -240,6 +243,66 @@ void tst_DockFit::fitWholeWhateverTheStart()
     // The widths and the window's least width come back.
     QCOMPARE(view->columnWidth(0), figures);
     QCOMPARE(stacks.window.minimumWidth(), least);
+}
+
+void tst_DockFit::fitThatCannotBeDoneSaysSo_data()
+{
+    QTest::addColumn<bool>("window");
+    QTest::addColumn<bool>("dock");
+    // The trees given: none, the dock's view, or one that is not there.
+    QTest::addColumn<QString>("trees");
+    // The window grows a pixel each time the fit lets it lay itself out, as
+    // one whose contents keep changing under the fit.
+    QTest::addColumn<bool>("restless");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no window") << false << true << "view" << false
+                               << "the picture's fit has no window";
+    QTest::newRow("no dock") << true << false << "view" << false << "the picture's fit has no dock";
+    QTest::newRow("no trees") << true << true << "none" << false << "the fit of stacks has no trees";
+    QTest::newRow("a tree not there")
+            << true << true << "null" << false << "the fit of stacks has no trees";
+    QTest::newRow("never at rest") << true << true << "view" << true
+                                   << "the fit of stacks still changed after 6 rounds";
+}
+
+void tst_DockFit::fitThatCannotBeDoneSaysSo()
+{
+    QFETCH(bool, window);
+    QFETCH(bool, dock);
+    QFETCH(QString, trees);
+    QFETCH(bool, restless);
+    QFETCH(QString, said);
+    StacksWindow stacks;
+    stacks.dock->setObjectName(QStringLiteral("stacks"));
+    stacks.window.resize(700, 500);
+    stacks.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&stacks.window));
+    stacks.settle();
+    const int figures = stacks.view->columnWidth(0);
+
+    PictureFit fit;
+    fit.window = window ? &stacks.window : nullptr;
+    fit.dock = dock ? stacks.dock : nullptr;
+    if (trees == QLatin1String("view"))
+        fit.trees = {stacks.view};
+    else if (trees == QLatin1String("null"))
+        fit.trees = {stacks.view, nullptr};
+    QString failure;
+    {
+        FittedPicture fitted(fit);
+        try {
+            fitted.fit([&stacks, restless] {
+                if (restless)
+                    stacks.window.resize(stacks.window.width(), stacks.window.height() + 1);
+                stacks.settle();
+            });
+        } catch (const Screenshots::SceneFailure &error) {
+            failure = QString::fromUtf8(error.what());
+        }
+    }
+    QCOMPARE(failure, said);
+    // What the fit changed before it gave up comes back.
+    QCOMPARE(stacks.view->columnWidth(0), figures);
 }
 
 void tst_DockFit::columnsHiddenWhileTheyLive_data()
