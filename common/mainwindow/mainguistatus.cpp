@@ -30,11 +30,19 @@ IdleLabel::IdleLabel(QWidget *parent, MainGUI *logic)
 
 void IdleLabel::giveWayToMessagesOf(QStatusBar *bar)
 {
-    if (mBar)
+    if (mBar) {
         mBar->removeEventFilter(this);
+        disconnect(mBar, &QStatusBar::messageChanged, this, &IdleLabel::fitBesideMessage);
+    }
     mBar = bar;
-    if (!bar)
+    if (!bar) {
+        // No bar's message needs the room any more.
+        if (mGivingWay) {
+            mGivingWay = false;
+            show();
+        }
         return;
+    }
     bar->installEventFilter(this);
     connect(bar, &QStatusBar::messageChanged, this, &IdleLabel::fitBesideMessage);
     fitBesideMessage();

@@ -15,6 +15,7 @@ private slots:
     void standsAsideForAMessage_data();
     void standsAsideForAMessage();
     void comesBackWhenTheMessageFits();
+    void followsOnlyTheLastBar();
 };
 
 namespace {
@@ -123,6 +124,35 @@ void tst_IdleLabel::comesBackWhenTheMessageFits()
     window.bar()->showMessage(QStringLiteral("Ready"));
     window.bar()->clearMessage();
     QVERIFY(!window.label->isVisible());
+}
+
+// Given way to another bar, the label heeds that bar's messages alone.
+void tst_IdleLabel::followsOnlyTheLastBar()
+{
+    Window first(0);
+    QVERIFY(QTest::qWaitForWindowExposed(&first.window));
+    IdleLabel *label = first.label;
+    QMainWindow second;
+    QStatusBar *bar = second.statusBar();
+    bar->addPermanentWidget(label, 0);
+    label->show();
+    label->giveWayToMessagesOf(bar);
+    const int needed = bar->fontMetrics().horizontalAdvance(LongMessage);
+    second.resize(needed + label->sizeHint().width() + 120, 300);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    bar->showMessage(LongMessage);
+    QTRY_VERIFY(6 + needed <= label->x() - 2);
+    QVERIFY(label->isVisible());
+    // A longer text moves the label into the message's room; the bar hears
+    // nothing of it, so the label stays until the bar's next message.
+    label->setText(Version + QStringLiteral(": waiting for the back end to answer"));
+    QTRY_VERIFY(6 + needed > label->x() - 2);
+    QVERIFY(label->isVisible());
+    first.bar()->showMessage(QStringLiteral("Elsewhere"));
+    QVERIFY(label->isVisible());
+    bar->showMessage(LongMessage + QLatin1Char('.'));
+    QTRY_VERIFY(!label->isVisible());
 }
 
 QTEST_MAIN(tst_IdleLabel)
