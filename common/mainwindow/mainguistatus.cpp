@@ -87,9 +87,14 @@ void IdleLabel::fitBesideMessage()
 
 int IdleLabel::messageEnd(const QStatusBar *bar, const QWidget *without)
 {
+    const QList<const QWidget *> children
+        = bar->findChildren<const QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     int end = bar->width() - 12;
-    for (const QWidget *child :
-         bar->findChildren<const QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (const QWidget *child : children) {
+        if (qobject_cast<const QSizeGrip *>(child) && child->isVisible())
+            end = child->x();
+    }
+    for (const QWidget *child : children) {
         if (child != without && child->isVisible() && !qobject_cast<const QSizeGrip *>(child)
             && child->x() > messageStart)
             end = std::min(end, child->x() - 2);
