@@ -194,9 +194,8 @@ void tst_IdleLabel::messageEndIsWhereTheBarCutsItsMessage()
         }
     }
     const int end = IdleLabel::messageEnd(bar);
-    QVERIFY2(last < end && last >= end - 3, qPrintable(QStringLiteral("drawn to %1, end %2")
-                                                          .arg(last)
-                                                          .arg(end)));
+    QVERIFY2(last < end && last >= end - 3,
+             qPrintable(QStringLiteral("drawn to %1, end %2").arg(last).arg(end)));
 }
 
 QTEST_MAIN(tst_IdleLabel)

@@ -49,6 +49,7 @@ void PathField::paintEvent(QPaintEvent *event)
                            .marginsRemoved(textMargins());
     mShownText = fitPath(text(), fontMetrics(), room.width());
     painter.setClipRect(room);
-    style()->drawItemText(&painter, room, int(QStyle::visualAlignment(layoutDirection(), alignment())),
+    style()->drawItemText(&painter, room,
+                          int(QStyle::visualAlignment(layoutDirection(), alignment())),
                           option.palette, isEnabled(), mShownText, QPalette::Text);
 }
