@@ -13,12 +13,12 @@
 #include "common/utils/platformsupport.h"
 #include "common/widgets/filedialog.h"
 #include "debugger/logbook/boxes/offlineboxes.h"
+#include "platform/kiv-util/pathstring.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -316,7 +316,9 @@ bool OptionsDialog::verify()
 // named where a file belongs, would only fail later, far from where it was
 // typed: OK says so and keeps the dialog, and every text, as it is. Paths
 // as the settings hold them pass: a default in a folder made on first use
-// is no typing error.
+// is no typing error. A path the host gives no answer about passes too: it
+// may well be right, and a host out of reach must not keep the dialog from
+// closing.
 bool OptionsDialog::verifyFolders()
 {
     Portal *portal = Portal::getInstance();
@@ -327,29 +329,40 @@ bool OptionsDialog::verifyFolders()
         QLineEdit *edit;
         Page page;
         const char *what;
+        // A command without a folder is found on the host's search path.
+        bool command;
     };
     const PathField fields[] = {
-        {ui->mpirun, SystemPage, "mpirun"},
-        {ui->groupsFile, SystemPage, "default groups file"},
-        {ui->nodeListFile, SystemPage, "attach hosts file"},
-        {ui->templateFile, JobSubmissionPage, "submission template file"},
+        {ui->mpirun, SystemPage, "mpirun", true},
+        {ui->groupsFile, SystemPage, "default groups file", false},
+        {ui->nodeListFile, SystemPage, "attach hosts file", false},
+        {ui->templateFile, JobSubmissionPage, "submission template file", false},
     };
     QStringList faults;
     const PathField *first = nullptr;
     for (const PathField &field : fields) {
         const QString text = field.edit->text().trimmed();
         if (text.isEmpty() || !field.edit->isEnabled()
-            || field.edit->text() == loadedPaths.value(field.edit))
+            || text == loadedPaths.value(field.edit).trimmed())
+            continue;
+        if (field.command && !text.contains(QLatin1Char('/')))
             continue;
         const QString path = portal->expandVariables(text);
+        if (path.isEmpty())
+            continue;
         QString fault;
         const RemoteFileInfo info = portal->getFileInfo(path);
+        if (info.isNull())
+            continue;
         if (info.isDir) {
             fault = QStringLiteral("The %1 \"%2\" is a folder, not a file.")
                         .arg(QLatin1String(field.what), text);
         } else {
-            const QString folder = QFileInfo(path).path();
-            if (!portal->getFileInfo(folder).isDir)
+            // The path is the host's: its folder by the host's path rules.
+            const QString folder = PathString(path).path();
+            const RemoteFileInfo folderInfo
+                = folder.isEmpty() ? RemoteFileInfo() : portal->getFileInfo(folder);
+            if (!folderInfo.isNull() && !folderInfo.isDir)
                 fault = QStringLiteral("The folder \"%1\" of the %2 \"%3\" does not exist.")
                             .arg(folder, QLatin1String(field.what), text);
         }

@@ -22,8 +22,10 @@ public:
 
     // The end of the room the bar writes its message in, as its widgets
     // stand (the bar draws the message from 6 px in to 2 px before its
-    // first permanent widget shown, or 12 px short of its end), leaving out
-    // one widget when given.
+    // first permanent widget shown, else to its size grip when it shows
+    // one, else to 12 px short of its end), leaving out one widget when
+    // given. The bar keeps these distances in its own code: neither its
+    // style nor its layout gives them.
     static int messageEnd(const QStatusBar *bar, const QWidget *without = nullptr);
     // Where the bar's message begins.
     static constexpr int messageStart = 6;

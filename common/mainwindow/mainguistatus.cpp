@@ -30,11 +30,19 @@ IdleLabel::IdleLabel(QWidget *parent, MainGUI *logic)
 
 void IdleLabel::giveWayToMessagesOf(QStatusBar *bar)
 {
-    if (mBar)
+    if (mBar) {
         mBar->removeEventFilter(this);
+        disconnect(mBar, &QStatusBar::messageChanged, this, &IdleLabel::fitBesideMessage);
+    }
     mBar = bar;
-    if (!bar)
+    if (!bar) {
+        // No bar's message needs the room any more.
+        if (mGivingWay) {
+            mGivingWay = false;
+            show();
+        }
         return;
+    }
     bar->installEventFilter(this);
     connect(bar, &QStatusBar::messageChanged, this, &IdleLabel::fitBesideMessage);
     fitBesideMessage();
@@ -79,9 +87,14 @@ void IdleLabel::fitBesideMessage()
 
 int IdleLabel::messageEnd(const QStatusBar *bar, const QWidget *without)
 {
+    const QList<const QWidget *> children
+        = bar->findChildren<const QWidget *>(QString(), Qt::FindDirectChildrenOnly);
     int end = bar->width() - 12;
-    for (const QWidget *child :
-         bar->findChildren<const QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+    for (const QWidget *child : children) {
+        if (qobject_cast<const QSizeGrip *>(child) && child->isVisible())
+            end = child->x();
+    }
+    for (const QWidget *child : children) {
         if (child != without && child->isVisible() && !qobject_cast<const QSizeGrip *>(child)
             && child->x() > messageStart)
             end = std::min(end, child->x() - 2);

@@ -3,8 +3,10 @@
 #include "optionsfixture.h"
 
 #include "common/remote/remotelaunchmanager.h"
+#include "testing/fakeportal.h"
 
 #include <QDialogButtonBox>
+#include <QScopeGuard>
 #include <QtTest>
 
 namespace {
@@ -258,55 +260,96 @@ void tst_SystemPage::launchOptionsRoundTrip()
 void tst_SystemPage::okSaysWhereAPathsFolderIsWrong_data()
 {
     QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("answered");
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("warning");
-    // Paths below the scratch folder, which "%s" stands for.
+    // Paths below the scratch folder, which "%s" stands for; the scratch
+    // folder is the working folder and holds a folder "mpirun". Unanswered:
+    // the launch host gives no answer about any path.
     QTest::newRow("hosts file in a missing folder")
-        << "nodeListFile" << "%s/no-such-folder/hosts" << 0
+        << "nodeListFile" << QString() << "%s/no-such-folder/hosts" << true << 0
         << "The folder \"%s/no-such-folder\" of the attach hosts file "
            "\"%s/no-such-folder/hosts\" does not exist.";
     QTest::newRow("hosts file that is a folder")
-        << "nodeListFile" << "%s" << 0 << "The attach hosts file \"%s\" is a folder, not a file.";
+        << "nodeListFile" << QString() << "%s" << true << 0
+        << "The attach hosts file \"%s\" is a folder, not a file.";
     QTest::newRow("groups file in a missing folder")
-        << "groupsFile" << "%s/gone/groups.kgf" << 0
+        << "groupsFile" << QString() << "%s/gone/groups.kgf" << true << 0
         << "The folder \"%s/gone\" of the default groups file \"%s/gone/groups.kgf\" does "
            "not exist.";
     QTest::newRow("template in a missing folder")
-        << "templateFile" << "%s/templates/none/pbs.qtf" << 1
+        << "templateFile" << QString() << "%s/templates/none/pbs.qtf" << true << 1
         << "The folder \"%s/templates/none\" of the submission template file "
            "\"%s/templates/none/pbs.qtf\" does not exist.";
+    QTest::newRow("launcher in a missing folder")
+        << "mpirun" << QString() << "%s/bin/none/mpirun" << true << 0
+        << "The folder \"%s/bin/none\" of the mpirun \"%s/bin/none/mpirun\" does not exist.";
     QTest::newRow("hosts file yet to be written in a folder there")
-        << "nodeListFile" << "%s/hosts" << -1 << QString();
+        << "nodeListFile" << QString() << "%s/hosts" << true << -1 << QString();
+    QTest::newRow("hosts file in a missing folder, host unanswered")
+        << "nodeListFile" << QString() << "%s/no-such-folder/hosts" << false << -1 << QString();
+    QTest::newRow("stored hosts file in a missing folder, typed with blanks")
+        << "nodeListFile" << "%s/later/hosts" << " %s/later/hosts " << true << -1 << QString();
+    QTest::newRow("launcher command without a folder")
+        << "mpirun" << QString() << "mpirun" << true << -1 << QString();
 }
 
 // OK with a path whose folder is wrong: the warning names it, the dialog
 // stays on the field's page with every text as typed, and nothing is stored.
+// Any other path is stored as typed.
 void tst_SystemPage::okSaysWhereAPathsFolderIsWrong()
 {
     QFETCH(QString, field);
+    QFETCH(QString, stored);
     QFETCH(QString, typed);
+    QFETCH(bool, answered);
     QFETCH(int, page);
     QFETCH(QString, warning);
     OptionsFixture f;
     const QString scratch = f.globals.scratchPath();
+    stored.replace(QStringLiteral("%s"), scratch);
     typed.replace(QStringLiteral("%s"), scratch);
     warning.replace(QStringLiteral("%s"), scratch);
+    const QString workingFolder = QDir::currentPath();
+    QVERIFY(QDir(scratch).mkdir(QStringLiteral("mpirun")));
+    QVERIFY(QDir::setCurrent(scratch));
+    const auto back = qScopeGuard([&workingFolder] { QDir::setCurrent(workingFolder); });
     f.config->setNodeListFile(QString());
     f.config->setQueueTemplateFile(QString());
     f.config->setGroupsFile(QString());
+    f.config->setOverrideMpiRun(true);
+    f.config->setMpiRun(QStringLiteral("/usr/bin/mpirun"), LaunchConfig::Current);
+    const auto storedPath = [&f, &field]() -> QString {
+        if (field == QLatin1String("nodeListFile"))
+            return f.config->getNodeListFile(false);
+        if (field == QLatin1String("groupsFile"))
+            return f.config->getGroupsFile();
+        if (field == QLatin1String("templateFile"))
+            return f.config->queueTemplateFile;
+        return f.config->getMpiRun(LaunchConfig::Current);
+    };
+    if (!stored.isEmpty())
+        f.config->setNodeListFile(stored);
+    const QString before = storedPath();
     auto dialog = f.makeDialog();
     dialog->setCurrentValues();
     dialog->show();
     QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
     child<QLineEdit>(dialog.get(), "jobRegExp")->setText(QStringLiteral("job (\\d+)"));
     auto *edit = child<QLineEdit>(dialog.get(), qPrintable(field));
+    QVERIFY(edit->isEnabled());
     edit->setText(typed);
+    FakePortal unanswering;
+    if (!answered)
+        Portal::setRemote(&unanswering, false);
     child<QDialogButtonBox>(dialog.get(), "buttonBox")->button(QDialogButtonBox::Ok)->click();
+    f.host.setActsAsRemote(true);
     if (warning.isEmpty()) {
-        QVERIFY(f.asked.isEmpty());
+        QVERIFY2(f.asked.isEmpty(), qPrintable(f.asked.value(0).text));
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
-        QCOMPARE(f.config->getNodeListFile(false), typed);
+        QCOMPARE(storedPath(), typed);
         return;
     }
     QCOMPARE(f.asked.size(), 1);
@@ -319,8 +362,7 @@ void tst_SystemPage::okSaysWhereAPathsFolderIsWrong()
     QCOMPARE(child<QLineEdit>(dialog.get(), "jobRegExp")->text(), QStringLiteral("job (\\d+)"));
     QCOMPARE(child<QStackedWidget>(dialog.get(), "OptionPages")->currentIndex(), page);
     QVERIFY(!f.written());
-    QVERIFY(f.config->getNodeListFile(false).isEmpty());
-    QVERIFY(f.config->queueTemplateFile.isEmpty());
+    QCOMPARE(storedPath(), before);
 }
 
 void tst_SystemPage::nodeListFile_data()

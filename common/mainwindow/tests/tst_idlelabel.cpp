@@ -2,6 +2,7 @@
 // its room, and comes back once the message fits beside it or is gone.
 #include "common/mainwindow/idlelabel.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -15,6 +16,9 @@ private slots:
     void standsAsideForAMessage_data();
     void standsAsideForAMessage();
     void comesBackWhenTheMessageFits();
+    void followsOnlyTheLastBar();
+    void messageEndIsWhereTheBarCutsItsMessage_data();
+    void messageEndIsWhereTheBarCutsItsMessage();
 };
 
 namespace {
@@ -123,6 +127,75 @@ void tst_IdleLabel::comesBackWhenTheMessageFits()
     window.bar()->showMessage(QStringLiteral("Ready"));
     window.bar()->clearMessage();
     QVERIFY(!window.label->isVisible());
+}
+
+// Given way to another bar, the label heeds that bar's messages alone.
+void tst_IdleLabel::followsOnlyTheLastBar()
+{
+    Window first(0);
+    QVERIFY(QTest::qWaitForWindowExposed(&first.window));
+    IdleLabel *label = first.label;
+    QMainWindow second;
+    QStatusBar *bar = second.statusBar();
+    bar->addPermanentWidget(label, 0);
+    label->show();
+    label->giveWayToMessagesOf(bar);
+    const int needed = bar->fontMetrics().horizontalAdvance(LongMessage);
+    second.resize(needed + label->sizeHint().width() + 120, 300);
+    second.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&second));
+    bar->showMessage(LongMessage);
+    QTRY_VERIFY(6 + needed <= label->x() - 2);
+    QVERIFY(label->isVisible());
+    // A longer text moves the label into the message's room; the bar hears
+    // nothing of it, so the label stays until the bar's next message.
+    label->setText(Version + QStringLiteral(": waiting for the back end to answer"));
+    QTRY_VERIFY(6 + needed > label->x() - 2);
+    QVERIFY(label->isVisible());
+    first.bar()->showMessage(QStringLiteral("Elsewhere"));
+    QVERIFY(label->isVisible());
+    bar->showMessage(LongMessage + QLatin1Char('.'));
+    QTRY_VERIFY(!label->isVisible());
+}
+
+void tst_IdleLabel::messageEndIsWhereTheBarCutsItsMessage_data()
+{
+    QTest::addColumn<bool>("grip");
+    QTest::addColumn<bool>("permanent");
+    QTest::newRow("size grip") << true << false;
+    QTest::newRow("no size grip") << false << false;
+    QTest::newRow("permanent widget and size grip") << true << true;
+}
+
+// Where the bar stops drawing a message too long for it, read off its
+// picture: the message's last column drawn lies just before the end.
+void tst_IdleLabel::messageEndIsWhereTheBarCutsItsMessage()
+{
+    QFETCH(bool, grip);
+    QFETCH(bool, permanent);
+    QMainWindow window;
+    QStatusBar *bar = window.statusBar();
+    bar->setSizeGripEnabled(grip);
+    if (permanent)
+        bar->addPermanentWidget(new QLabel(Version, &window), 0);
+    window.resize(600, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(bar->width(), 600);
+    const QImage plain = bar->grab().toImage();
+    bar->showMessage(QString(200, QLatin1Char('W')));
+    const QImage message = bar->grab().toImage();
+    QCOMPARE(message.size(), plain.size());
+    int last = -1;
+    for (int x = 0; x < message.width(); ++x) {
+        for (int y = 0; y < message.height(); ++y) {
+            if (message.pixel(x, y) != plain.pixel(x, y))
+                last = x;
+        }
+    }
+    const int end = IdleLabel::messageEnd(bar);
+    QVERIFY2(last < end && last >= end - 3,
+             qPrintable(QStringLiteral("drawn to %1, end %2").arg(last).arg(end)));
 }
 
 QTEST_MAIN(tst_IdleLabel)

@@ -4,6 +4,7 @@
 #include "common/widgets/filedialog.h"
 #include "debugger/logbook/logmessage.h"
 #include "debugger/logbook/ui/logbookview.h"
+#include "debugger/logbook/ui/pathfield.h"
 #include "debugger/logbook/ui/tracepointlogmodel.h"
 #include "debugger/variables/variablelistdelegate.h"
 
@@ -21,7 +22,6 @@
 #include <QSet>
 #include <QSignalBlocker>
 #include <QStyle>
-#include <QStyleOptionFrame>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QToolBar>
@@ -527,10 +527,8 @@ LogbookWidget::LogbookWidget(LogbookView *view, QWidget *parent)
         auto *toolBar = new QToolBar(this);
         toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         mContextMenu = new QMenu(this);
-        mFilenameEdit = new QLineEdit(toolBar);
-        mFilenameEdit->setReadOnly(true);
+        mFilenameEdit = new PathField(toolBar);
         mFilenameEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        mFilenameEdit->installEventFilter(this);
         toolBar->addWidget(mFilenameEdit);
         QAction *open = toolBar->addAction(QIcon(QStringLiteral(":/folder.png")), QString());
         open->setToolTip(tr("Open logbook file"));
@@ -645,56 +643,10 @@ void LogbookWidget::clear()
 void LogbookWidget::setFilename(const QString &filename)
 {
     mFilename = filename;
-    showFilename();
-}
-
-void LogbookWidget::showFilename()
-{
-    if (!mFilenameEdit)
-        return;
-    mFilenameEdit->setToolTip(mFilename);
-    // Until it is shown the field has no room of its own yet: it holds the
-    // whole path, which the show fits.
-    if (!mFilenameEdit->isVisible()) {
+    if (mFilenameEdit) {
         mFilenameEdit->setText(mFilename);
-        return;
+        mFilenameEdit->setToolTip(mFilename);
     }
-    QStyleOptionFrame option;
-    option.initFrom(mFilenameEdit);
-    option.rect = mFilenameEdit->rect();
-    option.lineWidth = mFilenameEdit->hasFrame()
-        ? mFilenameEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, mFilenameEdit)
-        : 0;
-    // The line edit keeps two pixels clear on either side of its text.
-    const int room = mFilenameEdit->style()
-                         ->subElementRect(QStyle::SE_LineEditContents, &option, mFilenameEdit)
-                         .marginsRemoved(mFilenameEdit->textMargins())
-                         .width()
-        - 4;
-    const QFontMetrics metrics = mFilenameEdit->fontMetrics();
-    const QString ellipsis(QChar(0x2026));
-    QString shown = mFilename;
-    // Folder by folder from the start, while the rest does not fit.
-    for (int slash = mFilename.indexOf(QLatin1Char('/'), 1);
-         slash >= 0 && metrics.horizontalAdvance(shown) > room;
-         slash = mFilename.indexOf(QLatin1Char('/'), slash + 1))
-        shown = ellipsis + mFilename.mid(slash);
-    // A file name too long for the field on its own gives up its start.
-    if (metrics.horizontalAdvance(shown) > room)
-        shown = metrics.elidedText(mFilename, Qt::ElideLeft, std::max(room, 0));
-    if (mFilenameEdit->text() != shown) {
-        mFilenameEdit->setText(shown);
-        mFilenameEdit->setCursorPosition(0);
-    }
-}
-
-bool LogbookWidget::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == mFilenameEdit
-        && (event->type() == QEvent::Resize || event->type() == QEvent::Show
-            || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
-        showFilename();
-    return QWidget::eventFilter(watched, event);
 }
 
 void LogbookWidget::setVerticalScrollBarValue(int value)

@@ -5,8 +5,8 @@
 #include <QWidget>
 
 class LogbookView;
+class PathField;
 class QContextMenuEvent;
-class QLineEdit;
 class QMenu;
 class QScrollBar;
 class QTreeWidget;
@@ -72,19 +72,14 @@ signals:
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
-    // Fits the file name field's text to the field whenever its room changes.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QTreeWidgetItem *findFirst(const QString &text) const;
-    // Shows the file's path in the field as much as fits: the whole path,
-    // or its end after an ellipsis, whole folder names where they fit, so
-    // that the file's own name always shows; the whole path as the tip.
-    void showFilename();
 
     QString mFilename;
-    // Only in comparison panes.
-    QLineEdit *mFilenameEdit = nullptr;
+    // Only in comparison panes: the whole path, shown by its end where it
+    // does not fit, and as the tip.
+    PathField *mFilenameEdit = nullptr;
     QPointer<LogbookView> mView;
     bool mScrollsToNewest;
     // A scroll to the newest entry is queued.

@@ -6,6 +6,7 @@
 
 #include "debugger/logbook/ui/logbookview.h"
 #include "debugger/logbook/ui/logbookwidget.h"
+#include "debugger/logbook/ui/pathfield.h"
 
 #include "common/config/tests/configstoretest.h"
 #include "common/utils/singleton.h"
@@ -15,7 +16,9 @@
 #include "debugger/logbook/offlinesupport.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -313,7 +316,8 @@ void TestLogbookCompareWindow::aPanesPathShowsItsFileName_data()
 }
 
 // The pane's file name field as the user reads it: the path's end, never
-// cut at its start mid-word without a mark, and the whole path as its tip.
+// cut at its start mid-word without a mark, and the whole path as its tip
+// and as the text the user selects and copies.
 void TestLogbookCompareWindow::aPanesPathShowsItsFileName()
 {
     QFETCH(QString, folders);
@@ -333,19 +337,30 @@ void TestLogbookCompareWindow::aPanesPathShowsItsFileName()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(window.setRightWindowFile(file));
-    auto *field = window.rightView()->getLogbookWidget()->findChild<QLineEdit *>();
+    auto *field = qobject_cast<PathField *>(
+        window.rightView()->getLogbookWidget()->findChild<QLineEdit *>());
     QVERIFY(field);
     QCOMPARE(field->toolTip(), file);
-    const QString shown = field->text();
+    QCOMPARE(field->text(), file);
+    field->selectAll();
+    field->copy();
+    QCOMPARE(QGuiApplication::clipboard()->text(), file);
+    field->deselect();
+
     QStyleOptionFrame option;
     option.initFrom(field);
     option.rect = field->rect();
     option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
     const int room
-        = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width() - 4;
-    QVERIFY2(field->fontMetrics().horizontalAdvance(shown) <= room, qPrintable(shown));
+        = field->style()->subElementRect(QStyle::SE_LineEditContents, &option, field).width();
+    const auto fits = [field, room](const QString &text) {
+        return field->fontMetrics().horizontalAdvance(text) <= room;
+    };
+    QTRY_VERIFY(!field->shownText().isEmpty());
+    const QString shown = field->shownText();
+    QVERIFY2(fits(shown), qPrintable(shown));
     const QChar ellipsis(0x2026);
-    if (field->fontMetrics().horizontalAdvance(file) <= room)
+    if (fits(file))
         QCOMPARE(shown, file);
     else if (whole)
         QVERIFY2(shown.startsWith(QString(ellipsis) + QLatin1Char('/'))
@@ -354,11 +369,12 @@ void TestLogbookCompareWindow::aPanesPathShowsItsFileName()
     else
         QVERIFY2(shown.startsWith(ellipsis) && shown.endsWith(QStringLiteral(".html")),
                  qPrintable(shown));
+    QCOMPARE(field->text(), file);
     // Given the room, the field shows the whole path again: the two panes
     // share what the window grows by.
     const int missing = std::max(0, field->fontMetrics().horizontalAdvance(file) - room);
     window.resize(window.width() + 2 * missing + 200, 400);
-    QTRY_COMPARE(field->text(), file);
+    QTRY_COMPARE(field->shownText(), file);
 }
 
 // From the session's logbook: the window its owner gives, in comparison
