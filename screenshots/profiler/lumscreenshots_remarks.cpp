@@ -4,6 +4,7 @@
 // vectorization example's loops).
 #include "screenshots/profiler/lumscreenshots.h"
 
+#include "screenshots/profiler/dockfit.h"
 #include "screenshots/profiler/editorfocus.h"
 #include "screenshots/profiler/sourcefit.h"
 
@@ -191,11 +192,32 @@ void LUMScreenshots::compilerRemarkAnnotations()
     QWidget *view = editor ? editor->parentWidget() : nullptr;
     if (!view)
         throw SceneFailure(tr("lum_compiler_remark_annotations.png: there is no source view"));
+    CodeEditorBaseWidget *text = editor->getBaseEditor();
     // The text cursor shown steadily at the line, whichever window an
-    // earlier scene left active.
+    // earlier scene left active; focused before the fit, so that what the
+    // focus changes is measured too.
+    const EditorFocus focus(text);
+    // The load fits the metrics dock and takes its room from the docks
+    // below in queued steps, which a busy machine may deliver only after
+    // the remarks came: fitted again at the remarks' size and settled, the
+    // source view has its height before its lines are measured.
+    resizeForRemarks();
+    // The text's width, and so its horizontal scroll bar, follows only the
+    // lines laid out since the view last changed width, those it happened
+    // to paint: laid out whole, the bar is there however the paints fell.
+    const auto settle = [this] {
+        layOutNow(mMainWindow);
+        settleWindowSize(mMainWindow);
+        layOutWholeSource();
+    };
+    settle();
+    if (!lineInView(text, line))
+        throw SceneFailure(
+                tr("lum_compiler_remark_annotations.png: line %1 left the view as the window "
+                   "settled")
+                        .arg(line));
     // The lines in view end inside the picture, the last one whole.
-    fitWindowToSourceLines(mMainWindow, editor->getBaseEditor(), 1, [this] { waitFor(0); });
-    const EditorFocus focus(editor->getBaseEditor());
+    fitWindowToSourceLines(mMainWindow, text, 1, settle);
     takeScreenshot(view, QStringLiteral("lum_compiler_remark_annotations.png"), false, true,
                    QRect(), true);
 }

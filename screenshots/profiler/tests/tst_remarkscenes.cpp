@@ -95,6 +95,9 @@ struct WindowState
     int sourceWidthMissing = 0;
     // And to show its last line in view whole.
     int sourceHeightMissing = 0;
+    // The source lines in view, counted from 1.
+    int firstLineInView = 0;
+    int lastLineInView = 0;
 };
 
 WindowState windowState(ProfilerWindow &window, int row)
@@ -112,6 +115,11 @@ WindowState windowState(ProfilerWindow &window, int row)
                         == remarks;
         state.sourceWidthMissing = widthMissingForLinesInView(editor->getBaseEditor());
         state.sourceHeightMissing = heightMissingForLines(editor->getBaseEditor(), 1);
+        QPlainTextEdit *text = editor->getBaseEditor();
+        state.firstLineInView = firstBlockInView(text).blockNumber() + 1;
+        state.lastLineInView =
+                text->cursorForPosition(QPoint(0, text->viewport()->height() - 1)).blockNumber()
+                + 1;
         if (row >= 0)
             state.tip = tipText(window, row);
         if (editor->remarksModel() && row >= 0) {
@@ -390,6 +398,11 @@ void tst_RemarkScenes::annotationsSwitchRemarksOn()
     QVERIFY2(during.sourceWidthMissing <= 0, qPrintable(QString::number(during.sourceWidthMissing)));
     QVERIFY2(during.sourceHeightMissing <= 0,
              qPrintable(QString::number(during.sourceHeightMissing)));
+    // The lines the scene fitted the window to, the jump's line amid them,
+    // however late the docks took their room: a taller view would show
+    // more, the longer ones below widening the picture past what reads.
+    QCOMPARE(during.firstLineInView, 211);
+    QCOMPARE(during.lastLineInView, 218);
     const QImage picture(mDir->filePath(QStringLiteral("lum_compiler_remark_annotations.png")));
     QVERIFY(!picture.isNull());
     QVERIFY(picture.width() <= Screenshots::pageWidth);
