@@ -356,8 +356,8 @@ inline Program mmult(bool optimised)
                                    : QStringLiteral("mmult_c_analysis_Ofast.lum")),
               run}},
             recordedRun([optimised](const ExampleRecording::Recording &recording) {
-                return ExamplePrograms::mmultRun(
-                        recording, optimised, ExampleMachineCode::of(ExamplePrograms::mmultMachineCode(optimised)));
+                const QString code = ExamplePrograms::mmultMachineCode(optimised);
+                return ExamplePrograms::mmultRun(recording, optimised, ExampleMachineCode::of(code));
             })};
 }
 

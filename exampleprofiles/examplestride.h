@@ -114,11 +114,13 @@ inline void addStride(ExampleTimeline::Thread &thread, qint64 strideUs, const Li
                       const std::function<ExampleTimeline::Phase(int line, qint64 us)> &phaseOf)
 {
     const QVector<LineShare> parts = shares(lines);
-    const QVector<qint64> linesUs = ExampleTimeline::splitOf(
-            strideUs, int(parts.size()), [&parts, strideUs](int k) { return strideUs * parts.at(k).perMille / 1000; });
+    using ExampleTimeline::shareOf;
+    const QVector<qint64> linesUs = ExampleTimeline::splitOf(strideUs, int(parts.size()), [&](int k) {
+        return strideUs * parts.at(k).perMille / 1000;
+    });
     for (int stretch = 0; stretch < stretches; ++stretch)
         for (int k = 0; k < parts.size(); ++k)
-            thread.add(phaseOf(parts.at(k).line, ExampleTimeline::shareOf(linesUs.at(k), stretches, stretch)));
+            thread.add(phaseOf(parts.at(k).line, shareOf(linesUs.at(k), stretches, stretch)));
 }
 
 } // namespace ExampleStride

@@ -341,8 +341,9 @@ void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany()
         const bool waited = waitedForMany(measured->commands.at(c));
         const QString command = measured->commands.at(c).line;
         QVERIFY2(ExampleTimeline::waitsForMany(runs.at(c)) == waited,
-                 qPrintable(command + (waited ? QStringLiteral(": waited for many, its model does not")
-                                              : QStringLiteral(": its model waits for many, the run did not"))));
+                 qPrintable(command
+                            + (waited ? QStringLiteral(": waited for many, its model does not")
+                                      : QStringLiteral(": its model waits for many, the run did not"))));
         ProfilerData profile;
         ExampleTimeline::addCalls(runs.at(c), profile);
         QVERIFY2(profile.isMpiWaitsomeOrWaitallUsed() == (runs.at(c).recordsMatrix && waited),
@@ -474,7 +475,8 @@ void tst_ExampleModels::firePicturesAreRecordedRuns()
     const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(QStringLiteral("fire"), &error);
     QVERIFY2(recording, qPrintable(error));
     const ExampleRecording::Command *measured = recording->commandOf(command);
-    const ExampleRecording::Command *baseline = recording->commandOf(QStringLiteral("mpirun -n 16 ./fire 1200"));
+    const ExampleRecording::Command *baseline
+            = recording->commandOf(QStringLiteral("mpirun -n 16 ./fire 1200"));
     QVERIFY2(measured, qPrintable(command + QStringLiteral(": not recorded")));
     QVERIFY(baseline);
     const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);

@@ -1555,7 +1555,8 @@ void tst_ExampleContent::fireWritesItsHeatOnlyWithOutput()
     const ExampleRecording::Recording recording = ExampleRecordings::of(QStringLiteral("fire"));
     const ExampleRecording::Command *writing
             = recording.commandOf(QStringLiteral("FIRE_OUTPUT=heat.out mpirun -n 16 ./fire 1200"));
-    const ExampleRecording::Command *baseline = recording.commandOf(QStringLiteral("mpirun -n 16 ./fire 1200"));
+    const ExampleRecording::Command *baseline
+            = recording.commandOf(QStringLiteral("mpirun -n 16 ./fire 1200"));
     QVERIFY(writing && baseline);
     double least = -1;
     double most = 0;
