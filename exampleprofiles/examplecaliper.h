@@ -100,10 +100,7 @@ inline double floatingPointOfLine(int line)
 {
     static const QHash<int, double> shares = [] {
         const ExampleMachineCode::Recording code = ExampleMachineCode::of(QStringLiteral("caliper-slow"));
-        const QStringList classes {QStringLiteral("instr_scalar_fp"), QStringLiteral("instr_vector_fp"),
-                                   QStringLiteral("instr_scalar_int"), QStringLiteral("instr_vector_int"),
-                                   QStringLiteral("instr_mem"), QStringLiteral("instr_branch"),
-                                   QStringLiteral("instr_other")};
+        const QStringList &classes = ExampleMachineCode::classes();
         QHash<int, double> byLine;
         for (const ExampleMachineCode::Line &entry : code.lines) {
             const QVector<double> mix = code.mix(entry.line, classes, false);

@@ -456,6 +456,8 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
         const quint64 heatBytes = snapshots && figures.writeBytes > baselineWrote
                 ? (figures.writeBytes - baselineWrote) / quint64(snapshots)
                 : 0;
+        // What each step's spread gives each of its lines.
+        const QVector<qint64> spreadLinesUs = splitOf(spreadUs, spreadLines);
 
         Thread &thread = run.processes[rank].main();
         thread.add(mpi(f.arg(37) + QStringLiteral(";MPI_Init"), initUs, {QStringLiteral("MPI_Init")}));
@@ -473,14 +475,9 @@ inline ExampleTimeline::Run fireRun(const ExampleRecording::Recording &recording
                            {QStringLiteral("MPI_Sendrecv"), to[side], from[side],
                             to[side] < 0 ? 0 : haloBytes, from[side] < 0 ? 0 : haloBytes}));
             // The spread, over its lines as perf found them.
-            qint64 spreadGiven = 0;
-            for (int l = 0; l < spreadLines.size(); ++l) {
-                const qint64 us = l + 1 == spreadLines.size()
-                        ? spreadUs - spreadGiven
-                        : qint64(double(spreadUs) * spreadLines.at(l).second + 0.5);
-                spreadGiven += us;
-                thread.add(compute(step.arg(QStringLiteral("spread")).arg(spreadLines.at(l).first), us));
-            }
+            for (int l = 0; l < spreadLines.size(); ++l)
+                thread.add(compute(step.arg(QStringLiteral("spread")).arg(spreadLines.at(l).first),
+                                   spreadLinesUs.at(l)));
             const int stage = k % 12 + 1;
             // A stage's cooling, the fourth line of its five.
             thread.add(compute(step.arg(QStringLiteral("fire_step_%1").arg(stage))

@@ -105,6 +105,18 @@ inline qint64 defined(const QStringList &lines, const QString &name)
     return 0;
 }
 
+// The NCCL program's source, by line.
+inline QStringList ncclLines()
+{
+    return QString::fromUtf8(ExampleGpu::ncclText()).split(QLatin1Char('\n'));
+}
+
+// The line that opens the NCCL program's main.
+inline int ncclMainLine(const QStringList &lines = ncclLines())
+{
+    return lineHolding(lines, QStringLiteral("int main("));
+}
+
 struct NcclRun
 {
     ExampleTimeline::Run host {Nccl::ranks};
@@ -129,12 +141,12 @@ struct NcclRun
 inline NcclRun ncclRun(const QString &file)
 {
     using namespace ExampleTimeline;
-    const QStringList lines = QString::fromUtf8(ExampleGpu::ncclText()).split(QLatin1Char('\n'));
+    const QStringList lines = ncclLines();
     const auto at = [&file](const char *function, int line) {
         return QStringLiteral("%1@%2:%3").arg(QLatin1String(function), file).arg(line);
     };
     NcclRun run;
-    run.mainLine = lineHolding(lines, QStringLiteral("int main("));
+    run.mainLine = ncclMainLine(lines);
     const int reduceLine = lineHolding(lines, QStringLiteral("ncclAllReduce("));
     const int sendLine = lineHolding(lines, QStringLiteral("ncclSend("));
     const int receiveLine = lineHolding(lines, QStringLiteral("ncclRecv("));

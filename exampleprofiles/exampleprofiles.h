@@ -337,14 +337,17 @@ inline Program hello()
 // The matrix multiplication before its kernel's optimisation (its "Built
 // with" line) or after it (its "Optimised build" line): a program of its
 // own, whose recording is a run of that build, with the instruction mix of
-// its lines.
+// its lines. The build's machine code is read once for its profile: its
+// run and its line metrics are both read off it.
 inline Program mmult(bool optimised)
 {
     const auto run = [optimised](const Inputs &inputs) {
+        const ExampleMachineCode::Recording code
+                = ExampleMachineCode::of(ExamplePrograms::mmultMachineCode(optimised));
         Made made = sampling(std::make_shared<const ExampleTimeline::Run>(
-                ExamplePrograms::mmultRun(*inputs.recording, optimised)));
+                ExamplePrograms::mmultRun(*inputs.recording, optimised, code)));
         onRecordedHosts(made, *inputs.recording);
-        ExampleRemarks::addMmultLineMetrics(made.options, !optimised);
+        ExampleRemarks::addMmultLineMetrics(made.options, code);
         return made;
     };
     return {optimised ? QStringLiteral("mmult-optimised") : QStringLiteral("mmult"),
@@ -354,7 +357,8 @@ inline Program mmult(bool optimised)
                                    : QStringLiteral("mmult_c_analysis_Ofast.lum")),
               run}},
             recordedRun([optimised](const ExampleRecording::Recording &recording) {
-                return ExamplePrograms::mmultRun(recording, optimised);
+                const QString code = ExamplePrograms::mmultMachineCode(optimised);
+                return ExamplePrograms::mmultRun(recording, optimised, ExampleMachineCode::of(code));
             })};
 }
 
@@ -448,7 +452,7 @@ inline Program nccl()
         return made;
     };
     return {QString(), ExampleGpu::ncclSource, QStringLiteral("nccl-mix"),
-            ExampleComparison::ncclRun(file).mainLine,
+            ExampleComparison::ncclMainLine(),
             {{ExampleComparison::ncclProfile, run}}};
 }
 

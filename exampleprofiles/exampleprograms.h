@@ -193,10 +193,11 @@ inline MmultRootWork mmultRootWork(const ExampleRecording::Command &measured)
 // optimisation or of the optimised one records it: the optimised build
 // was made from the root and its frames name their libraries. Within a
 // row of C, the lines of the multiplication share the row's time as perf
-// found each build's samples on them (their memset and memcpy, in the C
-// library, are left out: perf's samples there do not say which line
-// called them).
-inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recording, bool optimised)
+// found each build's samples on them in `code`, the build's recording of
+// its machine code (their memset and memcpy, in the C library, are left
+// out: perf's samples there do not say which line called them).
+inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recording, bool optimised,
+                                     const ExampleMachineCode::Recording &code)
 {
     using namespace ExampleTimeline;
     const ExampleRecording::Command &measured = recording.run();
@@ -217,7 +218,6 @@ inline ExampleTimeline::Run mmultRun(const ExampleRecording::Recording &recordin
         QString stack;
         qint64 parts;
     };
-    const ExampleMachineCode::Recording code = ExampleMachineCode::of(mmultMachineCode(optimised));
     QList<Share> row;
     qint64 parts = 0;
     for (const auto &[line, samples] : code.samplesOf(QStringLiteral("mmult"))) {
@@ -487,15 +487,14 @@ inline ExampleTimeline::Run pythonRun(const ExampleRecording::Recording &recordi
     const qint64 parts = pythonSettle + pythonStepLines[0] + pythonStepLines[1] + pythonStepLines[2];
     for (int r = 0; r < pythonRates; ++r) {
         const qint64 rateUs = shareOf(plainUs, pythonRates, r);
-        const qint64 settle = rateUs * pythonSettle / parts;
+        // The settling, then the step's lines.
+        const QVector<qint64> us = splitOf(rateUs, 4, [rateUs, parts](int k) {
+            return rateUs * (k == 0 ? pythonSettle : pythonStepLines[k - 1]) / parts;
+        });
         thread.add(compute(at("logistic_map_python", 52) + QStringLiteral(";settle@python-profiling.py:24"),
-                           settle));
-        qint64 given = settle;
-        for (int line = 0; line < 3; ++line) {
-            const qint64 us = line == 2 ? rateUs - given : rateUs * pythonStepLines[line] / parts;
-            thread.add(compute(at("logistic_map_python", 54 + line), us));
-            given += us;
-        }
+                           us.at(0)));
+        for (int line = 0; line < 3; ++line)
+            thread.add(compute(at("logistic_map_python", 54 + line), us.at(line + 1)));
     }
     thread.add(compute(at("logistic_map_numpy", 34), numpyUs / 2));
     thread.add(compute(at("logistic_map_numpy", 35), numpyUs - numpyUs / 2));

@@ -16,7 +16,6 @@
 #include "debugger/logbook/iosummary.h"
 #include "profiler/samples/optimisationremark.h"
 #include "exampleprofiles/commandlines.h"
-#include "exampleprofiles/exampleprograms.h"
 #include "exampleprofiles/exampletimeline.h"
 #include "exampleprofiles/machinecode.h"
 #include "exampleprofiles/recording.h"
@@ -276,40 +275,35 @@ constexpr int helloRanks = 4;
 // The instruction classes of the line breakdown and their colours.
 struct InstructionClass
 {
-    const char *id;
+    QString id;
     const char *colour;
 };
 
 inline const QList<InstructionClass> &instructionClasses()
 {
-    static const QList<InstructionClass> classes {
-        {"instr_scalar_fp", "#4f81bd"},  {"instr_vector_fp", "#9bbb59"},
-        {"instr_scalar_int", "#8064a2"}, {"instr_vector_int", "#4bacc6"},
-        {"instr_mem", "#f79646"},        {"instr_branch", "#c0504d"},
-        {"instr_other", "#7f7f7f"}};
+    static const QList<InstructionClass> classes = [] {
+        // In the order of the recordings' classes.
+        const char *const colours[] = {"#4f81bd", "#9bbb59", "#8064a2", "#4bacc6",
+                                       "#f79646", "#c0504d", "#7f7f7f"};
+        const QStringList &ids = ExampleMachineCode::classes();
+        QList<InstructionClass> made;
+        for (int k = 0; k < ids.size() && k < int(sizeof colours / sizeof *colours); ++k)
+            made << InstructionClass {ids.at(k), colours[k]};
+        return made;
+    }();
     return classes;
-}
-
-// The ids of the instruction classes, in their order.
-inline QStringList instructionClassIds()
-{
-    QStringList ids;
-    for (const InstructionClass &kind : instructionClasses())
-        ids << QLatin1String(kind.id);
-    return ids;
 }
 
 // The line metrics of the matrix multiplication's profiles, before its
 // loop's optimisation or after it: each line's hits counted in the classes
 // of the instructions perf found on the line in that build (recorded by
-// scripts/record-machine-code), and each sample the classes' shares of all
-// the program's own samples, in per cent.
-inline void addMmultLineMetrics(ProfileGenerator::Options &options, bool before)
+// scripts/record-machine-code: `code`, that build's recording), and each
+// sample the classes' shares of all the program's own samples, in per cent.
+inline void addMmultLineMetrics(ProfileGenerator::Options &options,
+                                const ExampleMachineCode::Recording &code)
 {
-    const auto code = std::make_shared<const ExampleMachineCode::Recording>(
-            ExampleMachineCode::of(ExamplePrograms::mmultMachineCode(!before)));
-    const QStringList ids = instructionClassIds();
-    const QHash<QString, qint64> all = code->allSamples();
+    const QStringList &ids = ExampleMachineCode::classes();
+    const QHash<QString, qint64> all = code.allSamples();
     qint64 total = 0;
     for (const qint64 count : all)
         total += count;
@@ -323,14 +317,16 @@ inline void addMmultLineMetrics(ProfileGenerator::Options &options, bool before)
     options.mainThreadLineMetrics = true;
     // Every thread that a sample finds on a line counts in one of the
     // line's classes, so that the classes add up to the line's own time.
-    options.lineMetricOfSelfHits = [code, ids](const QString &id, int sample, int line, quint64 self) {
-        return ExampleMachineCode::hitsOfClass(code->mix(line, ids, true), int(ids.indexOf(id)), self,
-                                               sample);
+    // Asked of every node a sample finds on a line: each line's mix is made
+    // once.
+    const auto mixes = std::make_shared<const QHash<int, QVector<double>>>(code.mixes(ids, true));
+    options.lineMetricOfSelfHits = [mixes, ids](const QString &id, int sample, int line, quint64 self) {
+        return ExampleMachineCode::hitsOfClass(mixes->value(line), int(ids.indexOf(id)), self, sample);
     };
     options.catalogue = [](MetricDefinitions &definitions) {
         for (const InstructionClass &kind : instructionClasses()) {
-            Metric metric(QLatin1String(kind.id));
-            metric.setDisplayName(QLatin1String(kind.id));
+            Metric metric(kind.id);
+            metric.setDisplayName(kind.id);
             metric.setUnits(QStringLiteral("%"));
             metric.setDataType(QStringLiteral("int64"));
             metric.setGraphColour(QLatin1String(kind.colour));

@@ -88,11 +88,7 @@ constexpr quint64 block = 1024 * sizeof(double);
 // The instruction classes, in the order of the mixes.
 inline const QStringList &instructionClasses()
 {
-    static const QStringList ids {QStringLiteral("instr_scalar_fp"), QStringLiteral("instr_vector_fp"),
-                                  QStringLiteral("instr_scalar_int"), QStringLiteral("instr_vector_int"),
-                                  QStringLiteral("instr_mem"), QStringLiteral("instr_branch"),
-                                  QStringLiteral("instr_other")};
-    return ids;
+    return ExampleMachineCode::classes();
 }
 
 // The per cent of each instruction class a line executes, in the order of

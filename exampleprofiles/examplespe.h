@@ -316,13 +316,7 @@ inline ExampleTimeline::Run matrixRun(const ExampleRecording::Recording &recordi
     const qint64 multiplyUs = Matrix::multiplyUs(recording);
     const QList<QPair<int, double>> lines = multiplyLines(recording.run());
     // Each line its share of the product, the last what the others leave.
-    QVector<qint64> lineUs;
-    qint64 given = 0;
-    for (int l = 0; l < lines.size(); ++l) {
-        lineUs << (l + 1 == lines.size() ? multiplyUs - given
-                                         : qint64(double(multiplyUs) * lines.at(l).second + 0.5));
-        given += lineUs.last();
-    }
+    const QVector<qint64> lineUs = splitOf(multiplyUs, lines);
     Run result(1);
     result.samples = samples;
     // A program that calls no MPI.

@@ -114,15 +114,13 @@ inline void addStride(ExampleTimeline::Thread &thread, qint64 strideUs, const Li
                       const std::function<ExampleTimeline::Phase(int line, qint64 us)> &phaseOf)
 {
     const QVector<LineShare> parts = shares(lines);
-    for (int stretch = 0; stretch < stretches; ++stretch) {
-        qint64 given = 0;
-        for (int k = 0; k < parts.size(); ++k) {
-            const qint64 lineUs
-                    = k + 1 == parts.size() ? strideUs - given : strideUs * parts.at(k).perMille / 1000;
-            given += lineUs;
-            thread.add(phaseOf(parts.at(k).line, ExampleTimeline::shareOf(lineUs, stretches, stretch)));
-        }
-    }
+    using ExampleTimeline::shareOf;
+    const QVector<qint64> linesUs = ExampleTimeline::splitOf(strideUs, int(parts.size()), [&](int k) {
+        return strideUs * parts.at(k).perMille / 1000;
+    });
+    for (int stretch = 0; stretch < stretches; ++stretch)
+        for (int k = 0; k < parts.size(); ++k)
+            thread.add(phaseOf(parts.at(k).line, shareOf(linesUs.at(k), stretches, stretch)));
 }
 
 } // namespace ExampleStride

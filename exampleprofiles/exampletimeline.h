@@ -88,6 +88,28 @@ inline qint64 shareOf(qint64 totalUs, qint64 n, qint64 k)
     return n <= 0 ? 0 : totalUs * (k + 1) / n - totalUs * k / n;
 }
 
+// A length split into n parts that add up to it: each part but the last
+// `part(k)` long, the last what the others leave.
+inline QVector<qint64> splitOf(qint64 totalUs, int n, const std::function<qint64(int k)> &part)
+{
+    QVector<qint64> parts;
+    qint64 given = 0;
+    for (int k = 0; k < n; ++k) {
+        parts << (k + 1 == n ? totalUs - given : part(k));
+        given += parts.last();
+    }
+    return parts;
+}
+
+// The same for parts of those shares of the length (the second of each
+// pair), each rounded to the microsecond.
+inline QVector<qint64> splitOf(qint64 totalUs, const QList<QPair<int, double>> &shares)
+{
+    return splitOf(totalUs, int(shares.size()), [totalUs, &shares](int k) {
+        return qint64(double(totalUs) * shares.at(k).second + 0.5);
+    });
+}
+
 class Thread
 {
 public:

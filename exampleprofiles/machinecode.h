@@ -28,6 +28,17 @@ inline QString directory()
     return QStringLiteral(STRIX_EXAMPLE_SOURCES "/../machinecode");
 }
 
+// The classes the recordings count instructions in, in the order of the
+// profiles' instruction mixes.
+inline const QStringList &classes()
+{
+    static const QStringList ids {QStringLiteral("instr_scalar_fp"), QStringLiteral("instr_vector_fp"),
+                                  QStringLiteral("instr_scalar_int"), QStringLiteral("instr_vector_int"),
+                                  QStringLiteral("instr_mem"), QStringLiteral("instr_branch"),
+                                  QStringLiteral("instr_other")};
+    return ids;
+}
+
 struct Line
 {
     QString function;
@@ -68,6 +79,17 @@ struct Recording
         for (const QString &kind : classes)
             shares << double(counts.value(kind)) / double(total);
         return shares;
+    }
+
+    // mix() of every line the recording holds, by line: each line's mix
+    // made once, for models that ask for a line's many times.
+    QHash<int, QVector<double>> mixes(const QStringList &classes, bool sampled) const
+    {
+        QHash<int, QVector<double>> byLine;
+        for (const Line &entry : lines)
+            if (!byLine.contains(entry.line))
+                byLine.insert(entry.line, mix(entry.line, classes, sampled));
+        return byLine;
     }
 
     // The samples perf found on all the program's own lines, by class.

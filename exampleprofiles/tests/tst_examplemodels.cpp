@@ -91,6 +91,17 @@ const ExampleProfiles::Program *programOf(const QList<ExampleProfiles::Program> 
     return nullptr;
 }
 
+// Whether a rank of the recorded command waited in MPI_Waitall or
+// MPI_Waitsome.
+bool waitedForMany(const ExampleRecording::Command &command)
+{
+    for (const ExampleRecording::Process &rank : command.ranks)
+        for (const char *function : {"MPI_Waitall", "MPI_Waitsome"})
+            if (rank.calls.value(QLatin1String(function)).calls > 0)
+                return true;
+    return false;
+}
+
 // A recorded program as a rule reads it: its recording, the writer's
 // program that models it, and the text of its source.
 struct RecordedProgram
@@ -319,11 +330,22 @@ void tst_ExampleModels::modelsAreTheirRecordedRuns()
 void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany_data()
 {
     modelsAreTheirRecordedRuns_data();
+    // Some recorded run waited for many, or no row would show it said.
+    bool waited = false;
+    for (const QString &name : ExampleRecording::names()) {
+        QString error;
+        const std::optional<ExampleRecording::Recording> measured = ExampleRecording::read(name, &error);
+        QVERIFY2(measured, qPrintable(error));
+        for (const ExampleRecording::Command &command : measured->commands)
+            waited = waited || waitedForMany(command);
+    }
+    QVERIFY(waited);
 }
 
 // A run whose ranks waited in MPI_Waitall or MPI_Waitsome records, beside
 // its matrices, that their time belongs to no one partner; one whose ranks
-// never did, that it does not.
+// never did, that it does not; a run without matrices says neither. Every
+// command's model waits for many where its recorded run did.
 void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany()
 {
     QFETCH(QString, recording);
@@ -335,21 +357,21 @@ void tst_ExampleModels::matricesSayWhetherTheRunWaitedForMany()
     QVERIFY(program && program->model);
     const QList<ExampleTimeline::Run> runs = program->model(*measured);
     QCOMPARE(runs.size(), measured->commands.size());
-    int matrices = 0;
     for (int c = 0; c < runs.size(); ++c) {
-        if (!runs.at(c).recordsMatrix)
-            continue;
-        ++matrices;
-        bool waited = false;
-        for (const ExampleRecording::Process &rank : measured->commands.at(c).ranks)
-            for (const char *function : {"MPI_Waitall", "MPI_Waitsome"})
-                waited = waited || rank.calls.value(QLatin1String(function)).calls > 0;
+        const bool waited = waitedForMany(measured->commands.at(c));
+        const QString command = measured->commands.at(c).line;
+        QVERIFY2(ExampleTimeline::waitsForMany(runs.at(c)) == waited,
+                 qPrintable(command
+                            + (waited ? QStringLiteral(": waited for many, its model does not")
+                                      : QStringLiteral(": its model waits for many, the run did not"))));
         ProfilerData profile;
         ExampleTimeline::addCalls(runs.at(c), profile);
-        QCOMPARE(profile.isMpiWaitsomeOrWaitallUsed(), waited);
+        QVERIFY2(profile.isMpiWaitsomeOrWaitallUsed() == (runs.at(c).recordsMatrix && waited),
+                 qPrintable(command + QStringLiteral(": its matrices say %1")
+                                              .arg(profile.isMpiWaitsomeOrWaitallUsed()
+                                                           ? QStringLiteral("it waited for many")
+                                                           : QStringLiteral("it did not wait for many"))));
     }
-    if (!matrices)
-        QSKIP("its runs record no matrix");
 }
 
 // The Python example's stacks are the script's calls: every frame of the
@@ -472,17 +494,9 @@ void tst_ExampleModels::firePicturesAreRecordedRuns()
     QString error;
     const std::optional<ExampleRecording::Recording> recording = ExampleRecording::read(QStringLiteral("fire"), &error);
     QVERIFY2(recording, qPrintable(error));
-    const ExampleRecording::Command *measured = nullptr;
-    const ExampleRecording::Command *baseline = nullptr;
-    for (const ExampleRecording::Command &run : recording->commands) {
-        // The command as run, less the preload the measuring added.
-        QString line = run.line;
-        line.remove(QRegularExpression(QStringLiteral("(-x )?LD_PRELOAD=\\S+ ?")));
-        if (line.simplified() == command)
-            measured = &run;
-        if (line.simplified() == QLatin1String("mpirun -n 16 ./fire 1200"))
-            baseline = &run;
-    }
+    const ExampleRecording::Command *measured = recording->commandOf(command);
+    const ExampleRecording::Command *baseline
+            = recording->commandOf(QStringLiteral("mpirun -n 16 ./fire 1200"));
     QVERIFY2(measured, qPrintable(command + QStringLiteral(": not recorded")));
     QVERIFY(baseline);
     const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);

@@ -42,6 +42,7 @@
 #include "exampleprofiles/exampleprograms.h"
 #include "exampleprofiles/exampleremarks.h"
 #include "exampleprofiles/exampleslow.h"
+#include "exampleprofiles/machinecode.h"
 #include "testing/examplerecordings.h"
 #include "testing/shownsources.h"
 
@@ -1555,15 +1556,10 @@ void tst_ExampleContent::fireWritesItsHeatOnlyWithOutput()
     // the run that writes nothing (in whole snapshots' shares): Open MPI's
     // collective write leaves the writing to a few ranks.
     const ExampleRecording::Recording recording = ExampleRecordings::of(QStringLiteral("fire"));
-    const auto commandOf = [&recording](bool writes) -> const ExampleRecording::Command * {
-        for (const ExampleRecording::Command &command : recording.commands)
-            if (command.line.endsWith(QLatin1String("./fire 1200"))
-                && command.line.startsWith(QLatin1String("FIRE_OUTPUT=")) == writes)
-                return &command;
-        return nullptr;
-    };
-    const ExampleRecording::Command *writing = commandOf(true);
-    const ExampleRecording::Command *baseline = commandOf(false);
+    const ExampleRecording::Command *writing
+            = recording.commandOf(QStringLiteral("FIRE_OUTPUT=heat.out mpirun -n 16 ./fire 1200"));
+    const ExampleRecording::Command *baseline
+            = recording.commandOf(QStringLiteral("mpirun -n 16 ./fire 1200"));
     QVERIFY(writing && baseline);
     double least = -1;
     double most = 0;
@@ -1682,20 +1678,16 @@ struct RecordedCode
 
 static RecordedCode recordedCode(const QString &name, const QString &function, const QString &kind)
 {
+    const ExampleMachineCode::Recording recording = ExampleMachineCode::of(name);
     RecordedCode code;
-    QFile file(QStringLiteral(STRIX_EXAMPLE_SOURCES "/../machinecode/") + name
-               + QStringLiteral(".txt"));
-    if (!file.open(QIODevice::ReadOnly))
-        return code;
-    for (const QString &line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (words.value(0) == QLatin1String("built_with"))
-            code.builtWith = line.section(QLatin1Char(' '), 1);
-        if (words.value(0) != QLatin1String("line")
-            || (!function.isEmpty() && words.value(3) != function) || words.value(4) != kind)
+    code.builtWith = recording.builtWith;
+    const bool sampled = kind == QLatin1String("samples");
+    for (const ExampleMachineCode::Line &line : recording.lines) {
+        if (!function.isEmpty() && line.function != function)
             continue;
-        for (int k = 5; k + 1 < words.size(); k += 2)
-            code.lines[words.at(1).toInt()][words.at(k)] += words.at(k + 1).toLongLong();
+        const QHash<QString, qint64> &counts = sampled ? line.samples : line.operations;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            code.lines[line.line][it.key()] += it.value();
     }
     return code;
 }
@@ -2673,14 +2665,13 @@ void tst_ExampleContent::mmultLinesAreWhatPerfFound()
             most = it.key();
     QCOMPARE(most, hottest);
     const auto checksum = [](const QString &name) {
-        QFile file(QStringLiteral(STRIX_EXAMPLE_SOURCES "/../machinecode/") + name + QStringLiteral(".txt"));
-        if (!file.open(QIODevice::ReadOnly))
-            return QString();
-        const QRegularExpressionMatch printed
-                = QRegularExpression(QStringLiteral("^stdout .*checksum (\\S+)$"),
-                                     QRegularExpression::MultilineOption)
-                          .match(QString::fromUtf8(file.readAll()));
-        return printed.captured(1);
+        const QRegularExpression said(QStringLiteral("checksum (\\S+)$"));
+        for (const QString &printed : ExampleMachineCode::of(name).printed) {
+            const QRegularExpressionMatch match = said.match(printed);
+            if (match.hasMatch())
+                return match.captured(1);
+        }
+        return QString();
     };
     QVERIFY(!checksum(recording).isEmpty());
     QCOMPARE(checksum(recording), checksum(QStringLiteral("mmult")));
