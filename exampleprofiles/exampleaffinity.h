@@ -141,9 +141,14 @@ inline void setNodeCores(ProfileGenerator::Options &options, const ThreadAffinit
     }
     options.physicalCoresPerNode = most.physical;
     options.logicalCoresPerNode = most.logical;
-    // The samples' hosts are the data's nodes, as many ranks on each as its
-    // fullest node holds, so that the summary counts the nodes the advice
-    // speaks of, not a node a rank.
+}
+
+// The samples' hosts of a run the advisor shows: the data's nodes, as many
+// ranks on each as its fullest node holds, so that the summary counts the
+// nodes the advice speaks of, not a node a rank.
+inline void setNodes(ProfileGenerator::Options &options, const ThreadAffinityData &affinity)
+{
+    setNodeCores(options, affinity);
     int nodes = 0;
     int ranksPerNode = 0;
     for (const ThreadAffinitySnapshot &snapshot : affinity.snapshots()) {

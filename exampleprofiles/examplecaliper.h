@@ -98,18 +98,10 @@ constexpr ExampleStride::Lines strideLines {88, 89, 90, 92};
 // scripts/record-machine-code recorded them (0 for a line without code).
 inline double floatingPointOfLine(int line)
 {
-    static const QHash<int, double> shares = [] {
-        const ExampleMachineCode::Recording code = ExampleMachineCode::of(QStringLiteral("caliper-slow"));
-        const QStringList &classes = ExampleMachineCode::classes();
-        QHash<int, double> byLine;
-        for (const ExampleMachineCode::Line &entry : code.lines) {
-            const QVector<double> mix = code.mix(entry.line, classes, false);
-            if (!mix.isEmpty())
-                byLine.insert(entry.line, 100 * (mix.at(0) + mix.at(1)));
-        }
-        return byLine;
-    }();
-    return shares.value(line);
+    static const QHash<int, QVector<double>> mixes
+            = ExampleMachineCode::of(QStringLiteral("caliper-slow")).mixes(ExampleMachineCode::classes(), false);
+    const QVector<double> mix = mixes.value(line);
+    return mix.isEmpty() ? 0 : 100 * (mix.at(0) + mix.at(1));
 }
 
 inline QString frame(const char *function, int line)

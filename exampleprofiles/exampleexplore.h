@@ -11,6 +11,7 @@
 #include "profiler/timelines/profilerdataselection.h"
 #include "exampleprofiles/metricrow.h"
 #include "exampleprofiles/exampleslow.h"
+#include "exampleprofiles/machinecode.h"
 #include "exampleprofiles/exampletimeline.h"
 #include "exampleprofiles/profilegenerator.h"
 
@@ -44,8 +45,8 @@ inline QList<QPair<QString, QString>> instructionMix()
     const char *const colours[]
         = {"#2f7fd0", "#1c4f9c", "#e0902a", "#b8641a", "#4fa34f", "#c04040", "#909090"};
     QList<QPair<QString, QString>> mix;
-    for (int k = 0; k < ExampleSlow::instructionClasses().size(); ++k)
-        mix.append({ExampleSlow::instructionClasses().at(k), QLatin1String(colours[k])});
+    for (int k = 0; k < ExampleMachineCode::classes().size(); ++k)
+        mix.append({ExampleMachineCode::classes().at(k), QLatin1String(colours[k])});
     return mix;
 }
 
@@ -81,7 +82,7 @@ inline void addRowsAndMix(ProfileGenerator::Options &options, const QList<Metric
         const auto hits = std::make_shared<const ExampleSlow::LineClassHits>(
                 ExampleSlow::lineClassHits(*slow));
         options.lineMetricOfSelfHits = [hits](const QString &id, int sample, int line, quint64) {
-            const int k = int(ExampleSlow::instructionClasses().indexOf(id));
+            const int k = int(ExampleMachineCode::classes().indexOf(id));
             const auto found = hits->constFind(line);
             if (k < 0 || found == hits->constEnd() || sample >= found->size())
                 return qint64(0);

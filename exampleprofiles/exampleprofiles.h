@@ -91,7 +91,7 @@ inline Program waveOpenMp()
         return [affinity, remarks](const Inputs &inputs) {
             Made made = sampling(std::make_shared<const ExampleTimeline::Run>(
                     ExampleMpiCalls::WaveOpenMp::run(*inputs.recording)));
-            ExampleAffinity::setNodeCores(made.options, affinity);
+            ExampleAffinity::setNodes(made.options, affinity);
             made.complete = [affinity](ProfilerData &profile) {
                 profile.setThreadAffinityData(affinity);
             };
@@ -133,7 +133,7 @@ inline Program slow()
         // the source by its whole path, as the window opens it.
         nameSourceAt(made.options, QStringLiteral("slow.f90"), inputs.sourcePath());
         const ThreadAffinityData affinity = ExampleAffinity::data(false);
-        ExampleAffinity::setNodeCores(made.options, affinity);
+        ExampleAffinity::setNodes(made.options, affinity);
         made.complete = [affinity](ProfilerData &profile) {
             profile.setThreadAffinityData(affinity);
             ExampleExplore::addSlowLaunchEnvironment(profile);

@@ -85,31 +85,20 @@ constexpr qint64 freedBytes = 11850 * KiB;
 constexpr int ranks = 3;
 constexpr quint64 block = 1024 * sizeof(double);
 
-// The instruction classes, in the order of the mixes.
-inline const QStringList &instructionClasses()
-{
-    return ExampleMachineCode::classes();
-}
-
 // The per cent of each instruction class a line executes, in the order of
-// instructionClasses(): the classes of the instructions objdump shows for
-// the line in the program's build, as scripts/record-machine-code recorded
-// them; none for a line the build has no code for.
+// ExampleMachineCode::classes(): the classes of the instructions objdump
+// shows for the line in the program's build, as scripts/record-machine-code
+// recorded them; none for a line the build has no code for.
 inline QVector<double> lineMix(int line)
 {
-    static const QHash<int, QVector<double>> mixes = [] {
-        const ExampleMachineCode::Recording code = ExampleMachineCode::of(QStringLiteral("slow"));
-        QHash<int, QVector<double>> byLine;
-        for (const ExampleMachineCode::Line &entry : code.lines) {
-            QVector<double> shares = code.mix(entry.line, instructionClasses(), false);
-            for (double &share : shares)
-                share *= 100;
-            if (!shares.isEmpty())
-                byLine.insert(entry.line, shares);
-        }
-        return byLine;
-    }();
-    return mixes.value(line, QVector<double>(int(instructionClasses().size()), 0.0));
+    static const QHash<int, QVector<double>> mixes
+            = ExampleMachineCode::of(QStringLiteral("slow")).mixes(ExampleMachineCode::classes(), false);
+    QVector<double> shares = mixes.value(line);
+    if (shares.isEmpty())
+        return QVector<double>(int(ExampleMachineCode::classes().size()), 0.0);
+    for (double &share : shares)
+        share *= 100;
+    return shares;
 }
 
 // A rank waiting in MPI polls its queues, in the MPI library's code.
@@ -323,7 +312,7 @@ inline QVector<double> mixOfSample(const ExampleTimeline::Run &run, int s, int r
 {
     const qint64 from = run.intervalStart(s);
     const qint64 to = run.intervalEnd(s);
-    QVector<double> shares(int(instructionClasses().size()), 0.0);
+    QVector<double> shares(int(ExampleMachineCode::classes().size()), 0.0);
     if (to <= from)
         return shares;
     const ExampleTimeline::Thread &thread = run.processes.at(rank).main();
@@ -345,7 +334,7 @@ using LineClassHits = QHash<int, QVector<QVector<int>>>;
 inline LineClassHits lineClassHits(const ExampleTimeline::Run &run)
 {
     LineClassHits result;
-    const int classes = int(instructionClasses().size());
+    const int classes = int(ExampleMachineCode::classes().size());
     QHash<int, QVector<int>> given;
     QHash<int, int> hits;
     for (int s = 0; s < run.samples; ++s) {

@@ -343,6 +343,8 @@ private slots:
     void callTimesAddUpToWhatTheCallsTook();
     void callsMoveTheSourcesMessages_data();
     void callsMoveTheSourcesMessages();
+    void nodesHoldTheirProcesses_data();
+    void nodesHoldTheirProcesses();
     void functionsSelfTimesAddUpToTheWhole_data();
     void functionsSelfTimesAddUpToTheWhole();
     void openMpRegionsAreNamed_data();
@@ -767,6 +769,23 @@ void tst_ExampleContent::mpiCallsStandOnTheLinesThatCallThem()
             }
     misplaced.removeDuplicates();
     QVERIFY2(misplaced.isEmpty(), qPrintable(misplaced.join(QStringLiteral("; "))));
+}
+
+void tst_ExampleContent::nodesHoldTheirProcesses_data()
+{
+    everyWrittenProfile();
+}
+
+// A profile that counts its nodes has a process on each.
+void tst_ExampleContent::nodesHoldTheirProcesses()
+{
+    QFETCH(QString, profile);
+    const ProfilerData *data = read(profile);
+    QVERIFY(data);
+    QVERIFY2(data->numNodes() <= data->numTargetProcs(),
+             qPrintable(QStringLiteral("%1 nodes for %2 processes")
+                                .arg(data->numNodes())
+                                .arg(data->numTargetProcs())));
 }
 
 void tst_ExampleContent::timedLinesShowTheirTime_data()
@@ -2673,8 +2692,11 @@ void tst_ExampleContent::mmultLinesAreWhatPerfFound()
         }
         return QString();
     };
-    QVERIFY(!checksum(recording).isEmpty());
-    QCOMPARE(checksum(recording), checksum(QStringLiteral("mmult")));
+    const QString printedSum = checksum(recording);
+    QVERIFY(!printedSum.isEmpty());
+    // The optimised build computes what the plain one does.
+    if (recording != QLatin1String("mmult"))
+        QCOMPARE(printedSum, checksum(QStringLiteral("mmult")));
     const QHash<QString, QString> &classOf = instructionClassOf();
     const ProfilerData *data = read(profile);
     QVERIFY(data);
