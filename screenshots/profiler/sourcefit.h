@@ -22,14 +22,19 @@ inline QTextBlock firstBlockInView(QPlainTextEdit *text)
     return text->cursorForPosition(QPoint(0, 0)).block();
 }
 
+// The last block in view, whole or cut at the bottom.
+inline QTextBlock lastBlockInView(QPlainTextEdit *text)
+{
+    return text->cursorForPosition(QPoint(0, text->viewport()->height() - 1)).block();
+}
+
 // Whether the line, counted from 1, is among the lines in view.
 inline bool lineInView(QPlainTextEdit *text, int line)
 {
     const QTextBlock block = text->document()->findBlockByNumber(line - 1);
     if (!block.isValid() || !block.isVisible())
         return false;
-    const int last = text->cursorForPosition(QPoint(0, text->viewport()->height() - 1))
-                             .blockNumber();
+    const int last = lastBlockInView(text).blockNumber();
     return firstBlockInView(text).blockNumber() <= block.blockNumber()
             && block.blockNumber() <= last;
 }

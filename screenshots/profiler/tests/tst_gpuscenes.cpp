@@ -116,9 +116,7 @@ std::function<void()> noteEditor(ProfilerWindow &window, const QString &picture,
         at->widthMissing = widthMissingForLinesInView(text);
         at->heightMissing = heightMissingForLines(text, 0);
         at->firstLine = firstBlockInView(text).blockNumber() + 1;
-        at->lastLine
-                = text->cursorForPosition(QPoint(0, text->viewport()->height() - 1)).blockNumber()
-                + 1;
+        at->lastLine = lastBlockInView(text).blockNumber() + 1;
     });
 }
 

@@ -117,9 +117,7 @@ WindowState windowState(ProfilerWindow &window, int row)
         state.sourceHeightMissing = heightMissingForLines(editor->getBaseEditor(), 1);
         QPlainTextEdit *text = editor->getBaseEditor();
         state.firstLineInView = firstBlockInView(text).blockNumber() + 1;
-        state.lastLineInView =
-                text->cursorForPosition(QPoint(0, text->viewport()->height() - 1)).blockNumber()
-                + 1;
+        state.lastLineInView = lastBlockInView(text).blockNumber() + 1;
         if (row >= 0)
             state.tip = tipText(window, row);
         if (editor->remarksModel() && row >= 0) {
