@@ -440,7 +440,7 @@ void fitColumnsToShownRows(QTreeView *tree)
 void showAllColumns(QWidget *window, const QList<QTreeView *> &trees)
 {
     for (int round = 0; round < 4; ++round) {
-        QCoreApplication::processEvents();
+        Screenshots::settleWindowSize(window);
         // A window not shown lays its widgets out only when it is painted.
         if (!window->isVisible())
             window->grab(QRect(0, 0, 1, 1));
@@ -577,7 +577,7 @@ void KIVScreenshots::gpuAttachDialog()
     TempNodesListFile nodes;
     std::unique_ptr<AttachDialog> dialog = scannedAttachDialog();
     QWidget *group = dialog->form().mGpuAttachGroup;
-    QCoreApplication::processEvents();
+    settleWindowSize(dialog.get());
     QPixmap picture = dialog->grab();
     QPainter painter(&picture);
     painter.setPen(QPen(QBrush(Qt::red, Qt::SolidPattern), 2.0, Qt::SolidLine, Qt::SquareCap,
@@ -688,13 +688,12 @@ void KIVScreenshots::gpuThreadSelector()
         }
     } dockBack {dock->window(), dock};
     dock->show();
-    QCoreApplication::processEvents();
+    Screenshots::settleWindowSize(dock);
     const int needed = selector->mapTo(dock, QPoint(0, 0)).x() + selector->sizeHint().width();
     if (dock->width() < needed) {
         QWidget *window = dock->window();
         window->resize(window->width() + needed - dock->width(), window->height());
-        for (int round = 0; round < 3 && dock->width() < needed; ++round)
-            QCoreApplication::processEvents();
+        Screenshots::settleWindowSize(window);
     }
     if (dock->width() < needed)
         throw SceneFailure(QStringLiteral("the GPU thread selector's dock is too narrow"));
@@ -803,8 +802,9 @@ void KIVScreenshots::runDialogMPIDetails()
     QWidget *row = Screenshots::childField<QWidget>(contents, "mpiImplWidget");
 
     unscrolled(run.get());
-    // Laid out as shown, so the row is where the picture has it.
-    QCoreApplication::processEvents();
+    // Laid out as shown, at the size the window system gave, so the row is
+    // where the picture has it.
+    settleWindowSize(run.get());
     if (!row->isVisible())
         throw SceneFailure(QStringLiteral("the MPI implementation row is not shown"));
     QPixmap picture = run->grab();
@@ -1283,7 +1283,7 @@ void KIVScreenshots::messageQueues()
     auto *table = Screenshots::childField<QTableWidget>(dialog.get(), "mTable");
     auto *splitter = Screenshots::childField<QSplitter>(dialog.get(), "splitter");
     for (int round = 0; round < 8; ++round) {
-        QCoreApplication::processEvents();
+        Screenshots::settleWindowSize(dialog.get());
         const QSize list = missingForAllRows(communicators);
         const QSize rows(0, missingForAllRows(table).height());
         if (list.isNull() && rows.isNull())
@@ -1291,7 +1291,7 @@ void KIVScreenshots::messageQueues()
         const QList<int> before = splitter->sizes();
         dialog->resize(dialog->size()
                        + QSize(qMax(list.width(), rows.width()), list.height() + rows.height()));
-        QCoreApplication::processEvents();
+        Screenshots::settleWindowSize(dialog.get());
         const QList<int> after = splitter->sizes();
         if (before.size() == 2 && after.size() == 2) {
             const int lower = before.at(1) + rows.height();
@@ -1312,13 +1312,13 @@ void KIVScreenshots::messageQueues()
                - columns->sectionPosition(columns->logicalIndex(first));
     };
     for (int round = 0; round < 4; ++round) {
-        QCoreApplication::processEvents();
+        Screenshots::settleWindowSize(dialog.get());
         const int missing = shownWidth() - table->viewport()->width();
         if (missing <= 0)
             break;
         dialog->resize(dialog->width() + missing, dialog->height());
     }
-    QCoreApplication::processEvents();
+    Screenshots::settleWindowSize(dialog.get());
     table->horizontalScrollBar()->setValue(
         table->horizontalScrollMode() == QAbstractItemView::ScrollPerItem
             ? first
@@ -1387,7 +1387,7 @@ void KIVScreenshots::logbook()
     // And where a pane's field would not show its file's name whole: the
     // two panes share what the window gains.
     for (int round = 0; round < 4; ++round) {
-        QCoreApplication::processEvents();
+        Screenshots::settleWindowSize(window.get());
         if (!window->isVisible())
             window->grab(QRect(0, 0, 1, 1));
         int missing = 0;
@@ -1518,8 +1518,7 @@ void KIVScreenshots::welcomeDialog()
         page->enableButtonsForKIVScreenshot();
     }
     mGui->showWelcomePage();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    settleWindowSize(mMainWindow);
     savePicture(decoratePixmap(mMainWindow->grab(), mMainWindow->windowTitle()),
                 QStringLiteral("kiv_welcome.png"));
 }

@@ -28,6 +28,8 @@ namespace {
 
 void savePlain(QWidget *widget, const QString &fileName)
 {
+    // At the size the window system gave, its layouts passed.
+    Screenshots::settleWindowSize(widget);
     // The selection's outline marches on a timer: shown where it starts,
     // however long the scenes before took.
     NodeTopologyItem::sDashOffset = 0;
@@ -115,7 +117,7 @@ void LUMScreenshots::threadAffinityAdvisorSnapshotSlider()
     // The slider as one about to be moved, its window active and itself
     // the focus, whatever an earlier view of the advisor left focused.
     const EditorFocus focus(slider);
-    QCoreApplication::processEvents();
+    settleWindowSize(advisor);
     const QPoint from = label->mapTo(advisor, QPoint(0, 0));
     const QPoint to = slider->mapTo(advisor, QPoint(slider->width() - 1, slider->height() - 1));
     savePicture(advisor->grab().copy(

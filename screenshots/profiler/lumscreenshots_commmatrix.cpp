@@ -226,7 +226,8 @@ void LUMScreenshots::commMatrixRunDialog()
     Screenshots::childField<QComboBox>(run.get(), "appName")
             ->setEditText(QStringLiteral("/home/user/kiv/examples/wave_c"));
     tickedCommMatrixPanel(run.get());
-    QCoreApplication::processEvents();
+    // The bar's range is the sections' laid out at the dialog's final size.
+    Screenshots::settleWindowSize(run.get());
     QScrollBar *bar = Screenshots::childField<QScrollArea>(run.get(), "scrollArea")
                               ->verticalScrollBar();
     bar->setValue(bar->maximum());
@@ -238,8 +239,9 @@ void LUMScreenshots::commMatrixRunDialogAuto()
 {
     const StateBack back(this);
     std::unique_ptr<KIVRun> run = newRunDialog();
-    savePicture(tickedCommMatrixPanel(run.get())->grab(),
-                QStringLiteral("lum_mpi_comm_matrix_run_dialog_auto.png"));
+    takeScreenshot(tickedCommMatrixPanel(run.get()),
+                   QStringLiteral("lum_mpi_comm_matrix_run_dialog_auto.png"), false, false, QRect(),
+                   false);
 }
 
 void LUMScreenshots::commMatrixRunDialogManual()
@@ -253,8 +255,10 @@ void LUMScreenshots::commMatrixRunDialogManual()
             throw SceneFailure(tr("the matrix panel has no box of value %1").arg(type));
         box->setChecked(ticked);
     }
-    QCoreApplication::processEvents();
-    savePicture(panel->grab(), QStringLiteral("lum_mpi_comm_matrix_run_dialog_manual.png"));
+    // The ticks lay the dialog out again, and it may widen: pictured before
+    // that has passed, the panel is at a width it leaves.
+    takeScreenshot(panel, QStringLiteral("lum_mpi_comm_matrix_run_dialog_manual.png"), false, false,
+                   QRect(), false);
 }
 
 // ---- The window's action and the fire program's views ----

@@ -340,8 +340,7 @@ void LUMScreenshots::welcomePage()
     WelcomePage *page = controller()->welcomePage();
     if (page)
         page->disableShowPreviousOutputButton();
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
+    settleWindowSize(mMainWindow);
     // A window that has not reached its welcome page (a profile shown, the
     // start-up not finished) would be pictured as something else.
     if (!page || !page->isVisible())
@@ -667,15 +666,15 @@ void LUMScreenshots::showWholeText(QDockWidget *dock, QAbstractScrollArea *text,
         throw SceneFailure(tr("%1: the text is not in a dock of the window").arg(fileName));
     QScrollBar *bar = text->verticalScrollBar();
     const int line = text->fontMetrics().lineSpacing();
-    // The layout takes a new dock height in its next pass, and a text that
-    // grows a line may wrap anew: a few rounds, each growing by what is
-    // still scrolled.
+    // A text that grows a line may wrap anew: a few rounds, each growing by
+    // what is still scrolled, measured once the window system has given the
+    // window its new size and the layouts have passed.
     for (int round = 0; round < 8 && bar->maximum() > bar->minimum(); ++round) {
         const int more = (bar->maximum() - bar->minimum() + 1) * line;
         window->resize(window->width(), window->height() + more);
-        QCoreApplication::processEvents();
+        settleWindowSize(window);
         window->resizeDocks({dock}, {text->height() + more + (dock->height() - text->height())}, Qt::Vertical);
-        QCoreApplication::processEvents();
+        settleWindowSize(window);
     }
     if (bar->maximum() > bar->minimum())
         throw SceneFailure(tr("%1: the window is too small to show the whole text").arg(fileName));
