@@ -16,6 +16,10 @@
 #include "screenshots/tests/subjectinpicture.h"
 #include "exampleprofiles/examplecommmatrix.h"
 
+#include "common/run/kivrun.h"
+#include "common/run/mpiconfigurationwidget.h"
+#include "gui-util/detailswidget.h"
+
 #include "profiler/analysis/gui/gridheatmapview.h"
 #include "profiler/analysis/gui/lummpicallmetricsdialog.h"
 #include "profiler/analysis/gui/mpicommmatrixdetailswidget.h"
@@ -38,6 +42,8 @@
 #include <QTemporaryDir>
 #include <QHeaderView>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -354,6 +360,25 @@ void tst_CommMatrixScenes::matrixPanels()
         // Time in MPI calls as the panel had it.
         QCOMPARE(last.at(3), first.at(3));
     }
+    // The panel as a user's dialog shows it, ticked the same way, once its
+    // layouts and the window system's answers to its sizes have passed.
+    std::unique_ptr<KIVRun> run(window.logic->createRunDialog(MainWindow::getWindow()));
+    QVERIFY(run);
+    run->show();
+    auto *mpi = run->findChild<DetailsWidget *>(QStringLiteral("mpiDetailsWidget"));
+    auto *processes = run->findChild<MPIConfigurationWidget *>(QStringLiteral("mpiDetailsWidgetContents"));
+    auto *panel = run->findChild<MpiCommMatrixDetailsWidget *>(
+            QStringLiteral("LUMRunDialog::mMpiCommMatrixDetailsWidget"));
+    QVERIFY(mpi && processes && panel);
+    mpi->setChecked(true);
+    processes->setNumProcesses(16);
+    panel->setChecked(true);
+    if (manual) {
+        for (const auto &[type, ticked] : {std::pair(1, false), std::pair(2, true), std::pair(4, true)})
+            panel->button(MpiCommMatrixType::value_type(type))->setChecked(ticked);
+    }
+    Screenshots::settleWindowSize(run.get());
+    QCOMPARE(picture.size(), panel->size() * panel->devicePixelRatioF());
 }
 
 void tst_CommMatrixScenes::iconIsTheActionsOwn()
