@@ -371,10 +371,12 @@ struct WindowState
     }
 
     // The state once what the scenes queued has come: a mode or a setting
-    // they gave back tells the views a turn later.
+    // they gave back tells the views a turn later, and on X the window
+    // system answers the size given back after those it answers late.
     static QString settled(DebuggerWindow &window)
     {
         Screenshots::settleEvents();
+        Screenshots::settleWindowSize(MainWindow::getWindow());
         return of(window);
     }
 };
