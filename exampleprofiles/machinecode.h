@@ -46,8 +46,12 @@ struct Line
     // Each class's instructions (a memory access counted beside the class
     // of an instruction that computes with an operand in memory).
     QHash<QString, qint64> operations;
-    // The samples perf found on the line's instructions, by class.
+    // The samples perf found on the line's instructions, by class (an
+    // instruction that computes with an operand in memory gives its samples
+    // to both its classes).
     QHash<QString, qint64> samples;
+    // The samples perf found on the line's instructions, each once.
+    qint64 sampled = 0;
 };
 
 struct Recording
@@ -102,17 +106,14 @@ struct Recording
         return counts;
     }
 
-    // The samples perf found on the lines of the function, by line.
+    // The samples perf found on the lines of the function, by line, each
+    // sample once.
     QList<QPair<int, qint64>> samplesOf(const QString &function) const
     {
         QList<QPair<int, qint64>> found;
-        for (const Line &entry : lines) {
-            qint64 total = 0;
-            for (const qint64 count : entry.samples)
-                total += count;
-            if (entry.function == function && total > 0)
-                found << qMakePair(entry.line, total);
-        }
+        for (const Line &entry : lines)
+            if (entry.function == function && entry.sampled > 0)
+                found << qMakePair(entry.line, entry.sampled);
         return found;
     }
 };
@@ -150,19 +151,28 @@ inline std::optional<Recording> read(const QString &name, QString *error)
             recording.samplesElsewhere = words.value(1).toLongLong();
         } else if (kind == QLatin1String("line")) {
             // line L function F operations|samples CLASS N ...
+            // line L function F sampled N
             bool ok = false;
             const int number = words.value(1).toInt(&ok);
             const bool sampled = words.value(4) == QLatin1String("samples");
-            if (!ok || words.value(2) != QLatin1String("function") || words.size() % 2 != 1
-                || (!sampled && words.value(4) != QLatin1String("operations")))
+            const bool total = words.value(4) == QLatin1String("sampled");
+            if (!ok || words.value(2) != QLatin1String("function")
+                || (total ? words.size() != 6 : words.size() % 2 != 1)
+                || (!sampled && !total && words.value(4) != QLatin1String("operations")))
                 return fail(QStringLiteral("not a line's classes"));
             Line *entry = nullptr;
             for (Line &known : recording.lines)
                 if (known.line == number && known.function == words.value(3))
                     entry = &known;
             if (!entry) {
-                recording.lines << Line {words.value(3), number, {}, {}};
+                recording.lines << Line {words.value(3), number, {}, {}, 0};
                 entry = &recording.lines.last();
+            }
+            if (total) {
+                entry->sampled = words.at(5).toLongLong(&ok);
+                if (!ok || entry->sampled < 0)
+                    return fail(QStringLiteral("not a count"));
+                continue;
             }
             for (int k = 5; k + 1 < words.size(); k += 2) {
                 const qint64 count = words.at(k + 1).toLongLong(&ok);
@@ -172,6 +182,17 @@ inline std::optional<Recording> read(const QString &name, QString *error)
             }
         }
     }
+    // A recording of before the totals split its lines by the classes'
+    // counts, which count some samples twice.
+    for (const Line &entry : qAsConst(recording.lines))
+        if (!entry.samples.isEmpty() && entry.sampled == 0) {
+            *error = QStringLiteral("%1: line %2 of %3 has samples but no total: run "
+                                    "scripts/record-machine-code %4")
+                             .arg(file.fileName())
+                             .arg(entry.line)
+                             .arg(entry.function, name);
+            return std::nullopt;
+        }
     return recording;
 }
 

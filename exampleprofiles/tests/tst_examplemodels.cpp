@@ -9,6 +9,7 @@
 // measured anew, shows here.
 #include "exampleprofiles/commandlines.h"
 #include "exampleprofiles/exampleprofiles.h"
+#include "exampleprofiles/machinecode.h"
 #include "exampleprofiles/recording.h"
 
 #include <QDir>
@@ -268,6 +269,8 @@ private slots:
     void buildsProfilesAreTheirRecordedRuns();
     void modelsSpreadOnPerfsLines_data();
     void modelsSpreadOnPerfsLines();
+    void mmultSpreadsAsPerfSampledItsLines_data();
+    void mmultSpreadsAsPerfSampledItsLines();
     void recordedRunsAreOnTheirHost_data();
     void recordedRunsAreOnTheirHost();
     void advisorRunsAreOnTheNodesOfTheirAffinity_data();
@@ -650,6 +653,57 @@ void tst_ExampleModels::modelsSpreadOnPerfsLines()
                                     .arg(share)
                                     .arg(function)
                                     .arg(sampledShare)));
+    }
+}
+
+void tst_ExampleModels::mmultSpreadsAsPerfSampledItsLines_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("before") << "mmult" << "lum/frontend/screenshots/mmult_c_analysis_Ofast.lum";
+    QTest::newRow("optimised") << "mmult-optimised"
+                               << "lum/frontend/screenshots/mmult_c_optimize_Ofast.lum";
+}
+
+// The multiplication takes its time on the lines of mmult() in the shares
+// of the samples perf found on each, every sample counted once: an
+// instruction that computes with an operand in memory is of two classes,
+// not two samples.
+void tst_ExampleModels::mmultSpreadsAsPerfSampledItsLines()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, profile);
+    QMap<int, qint64> sampled;
+    qint64 samples = 0;
+    for (const ExampleMachineCode::Line &line : ExampleMachineCode::of(code).lines)
+        if (line.function == QLatin1String("mmult") && line.sampled > 0) {
+            sampled[line.line] += line.sampled;
+            samples += line.sampled;
+        }
+    QVERIFY2(samples > 0, qPrintable(QStringLiteral("%1: perf sampled no line of mmult()").arg(code)));
+    const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);
+    QVERIFY(run);
+    QMap<int, qint64> modelled;
+    qint64 time = 0;
+    for (const ExampleTimeline::Process &process : run->processes)
+        for (const ExampleTimeline::Phase &phase : process.main().phases()) {
+            const QString frame = phase.stack.section(QLatin1Char(';'), -1);
+            if (!frame.startsWith(QLatin1String("mmult@examples/mmult.c:")))
+                continue;
+            modelled[frame.section(QLatin1Char(':'), 1).section(QLatin1Char('!'), 0, 0).toInt()] += phase.us;
+            time += phase.us;
+        }
+    // A line of a few samples may take less than a microsecond of a row.
+    for (const int line : modelled.keys())
+        QVERIFY2(sampled.contains(line), qPrintable(QStringLiteral("line %1 perf never sampled").arg(line)));
+    for (auto it = sampled.constBegin(); it != sampled.constEnd(); ++it) {
+        const double share = double(modelled.value(it.key())) / double(time);
+        const double due = double(it.value()) / double(samples);
+        QVERIFY2(qAbs(share - due) <= 0.0005,
+                 qPrintable(QStringLiteral("line %1: %2 of the multiplication, perf %3")
+                                    .arg(it.key())
+                                    .arg(share)
+                                    .arg(due)));
     }
 }
 

@@ -1693,6 +1693,8 @@ struct RecordedCode
 {
     QString builtWith;
     QMap<int, QHash<QString, qint64>> lines;
+    // The samples perf found on each line, each once.
+    QMap<int, qint64> sampled;
 };
 
 static RecordedCode recordedCode(const QString &name, const QString &function, const QString &kind)
@@ -1707,6 +1709,8 @@ static RecordedCode recordedCode(const QString &name, const QString &function, c
         const QHash<QString, qint64> &counts = sampled ? line.samples : line.operations;
         for (auto it = counts.cbegin(); it != counts.cend(); ++it)
             code.lines[line.line][it.key()] += it.value();
+        if (sampled)
+            code.sampled[line.line] += line.sampled;
     }
     return code;
 }
@@ -2679,8 +2683,8 @@ void tst_ExampleContent::mmultLinesAreWhatPerfFound()
     // Perf's most, on the line the pictures show, and the run's checksum
     // that of the build before.
     int most = 0;
-    for (auto it = code.lines.cbegin(); it != code.lines.cend(); ++it)
-        if (!most || sum(it.value()) > sum(code.lines.value(most)))
+    for (auto it = code.sampled.cbegin(); it != code.sampled.cend(); ++it)
+        if (!most || it.value() > code.sampled.value(most))
             most = it.key();
     QCOMPARE(most, hottest);
     const auto checksum = [](const QString &name) {
@@ -2708,9 +2712,9 @@ void tst_ExampleContent::mmultLinesAreWhatPerfFound()
             file = item->position().file.toString();
     });
     QVERIFY(!file.isEmpty());
-    qint64 recorded = 0;
-    for (const QHash<QString, qint64> &counts : code.lines)
-        recorded += sum(counts);
+    // A line's share of the samples counts each sample once, though an
+    // instruction with an operand in memory gives it to two classes.
+    const qint64 recorded = std::accumulate(code.sampled.cbegin(), code.sampled.cend(), qint64(0));
     LineInformationPanel panel;
     panel.setProfile(selection);
     QMap<int, QList<InstructionData>> shown;
@@ -2729,7 +2733,7 @@ void tst_ExampleContent::mmultLinesAreWhatPerfFound()
         const QHash<QString, qint64> counts = code.lines.value(line);
         const double total = rows.isEmpty() ? 0 : rows.constFirst().total;
         const double share = total / hits;
-        const double due = double(sum(counts)) / double(recorded);
+        const double due = double(code.sampled.value(line)) / double(recorded);
         // The samples' spread about the line's share, three times over.
         const double spread = 3 * std::sqrt(due * (1 - due) / hits) + 1 / hits;
         if (qAbs(share - due) > spread)
