@@ -93,15 +93,21 @@ inline Figures figuresOf(const ExampleRecording::Recording &recording)
 // The stride loop's lines in the source.
 constexpr ExampleStride::Lines strideLines {88, 89, 90, 92};
 
-// The per cent of a line's instructions that are floating-point: of those
-// objdump shows for the line in the program's build, as
-// scripts/record-machine-code recorded them (0 for a line without code).
-inline double floatingPointOfLine(int line)
+// The per cent of each line's instructions that are floating-point: of
+// those objdump shows for the line in the program's build, as
+// scripts/record-machine-code recorded them. Read once for the profile, as
+// its samples ask for them many times.
+using FloatingPointOfLines = QHash<int, double>;
+
+inline FloatingPointOfLines floatingPointOfLines()
 {
-    static const QHash<int, QVector<double>> mixes
+    FloatingPointOfLines shares;
+    const QHash<int, QVector<double>> mixes
             = ExampleMachineCode::of(QStringLiteral("caliper-slow")).mixes(ExampleMachineCode::classes(), false);
-    const QVector<double> mix = mixes.value(line);
-    return mix.isEmpty() ? 0 : 100 * (mix.at(0) + mix.at(1));
+    for (auto it = mixes.cbegin(); it != mixes.cend(); ++it)
+        if (!it.value().isEmpty())
+            shares.insert(it.key(), 100 * (it.value().at(0) + it.value().at(1)));
+    return shares;
 }
 
 inline QString frame(const char *function, int line)
@@ -122,13 +128,14 @@ inline ExampleTimeline::Phase inRegions(ExampleTimeline::Phase phase, const QStr
 }
 
 // The floating-point share of the phase's instructions, by the line it
-// stands on; none in MPI, whose code is the library's.
-inline double floatingPointOf(const ExampleTimeline::Phase &phase)
+// stands on (0 for a line without code); none in MPI, whose code is the
+// library's.
+inline double floatingPointOf(const FloatingPointOfLines &lines, const ExampleTimeline::Phase &phase)
 {
     if (phase.call)
         return 0;
     const QString leaf = phase.stack.section(QLatin1Char(';'), -1);
-    return floatingPointOfLine(leaf.section(QLatin1Char(':'), -1).toInt());
+    return lines.value(leaf.section(QLatin1Char(':'), -1).toInt());
 }
 
 inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
@@ -211,15 +218,16 @@ inline ExampleTimeline::Run run(const ExampleRecording::Recording &recording)
 
 // The per cent of a rank's instructions over sample s's interval that are
 // floating-point, from the phases it runs then.
-inline double floatingPointOfSample(const ExampleTimeline::Run &run, int s, int rank)
+inline double floatingPointOfSample(const ExampleTimeline::Run &run, const FloatingPointOfLines &lines,
+                                    int s, int rank)
 {
     const qint64 from = run.intervalStart(s);
     const qint64 to = run.intervalEnd(s);
     if (to <= from)
         return 0;
     const ExampleTimeline::Thread &thread = run.processes.at(rank).main();
-    const double weighted = thread.sumBetween(from, to, [](const ExampleTimeline::Phase &phase) {
-        return floatingPointOf(phase) * double(phase.us);
+    const double weighted = thread.sumBetween(from, to, [&lines](const ExampleTimeline::Phase &phase) {
+        return floatingPointOf(lines, phase) * double(phase.us);
     });
     return weighted / double(to - from);
 }
@@ -238,7 +246,9 @@ inline void addRegionsAndMetrics(ProfileGenerator::Options &options,
     options.sampleMetrics = QStringList {METRIC_INSTR_FP, METRIC_RSS};
     options.metricValues = {
             {METRIC_INSTR_FP,
-             [model](int s, int r) { return SampleValue(floatingPointOfSample(*model, s, r)); }},
+             [model, lines = std::make_shared<const FloatingPointOfLines>(floatingPointOfLines())](int s, int r) {
+                 return SampleValue(floatingPointOfSample(*model, *lines, s, r));
+             }},
             {METRIC_RSS, [model](int s, int r) { return SampleValue(model->memoryOfSample(s, r)); }}};
     options.catalogue = [](MetricDefinitions &definitions) {
         struct Definition

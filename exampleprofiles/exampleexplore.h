@@ -25,11 +25,12 @@ namespace ExampleExplore {
 // The share of the instruction classes that a modelled rank of the slow
 // example executes over a sample, the classes of the mix by their indices.
 inline MetricRow instructionShare(const std::shared_ptr<const ExampleTimeline::Run> &run,
+                                  const std::shared_ptr<const ExampleSlow::LineMixes> &mixes,
                                   const QString &id, const QString &name, const QVector<int> &classes)
 {
     return {id, name, QStringLiteral("%"),
-            [run, classes](int s, int r) {
-                const QVector<double> mix = ExampleSlow::mixOfSample(*run, s, r);
+            [run, mixes, classes](int s, int r) {
+                const QVector<double> mix = ExampleSlow::mixOfSample(*run, *mixes, s, r);
                 double share = 0;
                 for (const int k : classes)
                     share += mix.at(k);
@@ -50,10 +51,12 @@ inline QList<QPair<QString, QString>> instructionMix()
     return mix;
 }
 
-// The rows, and for a run of the slow example (`slow`, null for others)
-// the instruction mix of its lines and of each sample.
+// The rows, and for a run of the slow example (`slow` and the mixes of its
+// lines, null for others) the instruction mix of its lines and of each
+// sample.
 inline void addRowsAndMix(ProfileGenerator::Options &options, const QList<MetricRow> &rows,
-                          const std::shared_ptr<const ExampleTimeline::Run> &slow)
+                          const std::shared_ptr<const ExampleTimeline::Run> &slow,
+                          const std::shared_ptr<const ExampleSlow::LineMixes> &mixes)
 {
     for (const MetricRow &row : rows) {
         options.sampleMetrics << row.id;
@@ -65,9 +68,10 @@ inline void addRowsAndMix(ProfileGenerator::Options &options, const QList<Metric
     const QList<QPair<QString, QString>> mix = slow ? instructionMix() : QList<QPair<QString, QString>>();
     QList<MetricRow> classes;
     for (int k = 0; k < mix.size(); ++k)
-        classes << instructionShare(slow, mix.at(k).first, mix.at(k).first, {k});
+        classes << instructionShare(slow, mixes, mix.at(k).first, mix.at(k).first, {k});
     if (slow)
-        classes << instructionShare(slow, QStringLiteral("instr_int"), QStringLiteral("CPU integer"), {2, 3});
+        classes << instructionShare(slow, mixes, QStringLiteral("instr_int"), QStringLiteral("CPU integer"),
+                                    {2, 3});
     for (const MetricRow &row : qAsConst(classes)) {
         options.sampleMetrics << row.id;
         options.metricValues.insert(row.id, row.value);
@@ -80,7 +84,7 @@ inline void addRowsAndMix(ProfileGenerator::Options &options, const QList<Metric
         // The hits on a line counted in the classes of its mix, so that the
         // classes add up to the line's own time.
         const auto hits = std::make_shared<const ExampleSlow::LineClassHits>(
-                ExampleSlow::lineClassHits(*slow));
+                ExampleSlow::lineClassHits(*slow, *mixes));
         options.lineMetricOfSelfHits = [hits](const QString &id, int sample, int line, quint64) {
             const int k = int(ExampleMachineCode::classes().indexOf(id));
             const auto found = hits->constFind(line);
@@ -126,7 +130,7 @@ inline void addRowsAndMix(ProfileGenerator::Options &options, const QList<Metric
 // installed catalogue lists them.
 inline void addRows(ProfileGenerator::Options &options, const QList<MetricRow> &rows)
 {
-    addRowsAndMix(options, rows, nullptr);
+    addRowsAndMix(options, rows, nullptr, nullptr);
 }
 
 // The slow example's rows: its memory, the floating-point classes of its
@@ -134,11 +138,13 @@ inline void addRows(ProfileGenerator::Options &options, const QList<MetricRow> &
 inline void addSlowMetrics(ProfileGenerator::Options &options,
                            const std::shared_ptr<const ExampleTimeline::Run> &run)
 {
+    const auto mixes = std::make_shared<const ExampleSlow::LineMixes>(ExampleSlow::lineMixes());
     addRowsAndMix(options,
                   {MetricRows::memory(run),
-                   instructionShare(run, METRIC_INSTR_FP, QStringLiteral("CPU floating-point"), {0, 1}),
+                   instructionShare(run, mixes, METRIC_INSTR_FP, QStringLiteral("CPU floating-point"),
+                                    {0, 1}),
                    MetricRows::mpiCallTime(run)},
-                  run);
+                  run, mixes);
 }
 
 // The slow example's details show the environment it was launched in.

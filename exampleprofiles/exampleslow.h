@@ -85,20 +85,27 @@ constexpr qint64 freedBytes = 11850 * KiB;
 constexpr int ranks = 3;
 constexpr quint64 block = 1024 * sizeof(double);
 
-// The per cent of each instruction class a line executes, in the order of
-// ExampleMachineCode::classes(): the classes of the instructions objdump
+// The per cent of each instruction class each line executes, in the order
+// of ExampleMachineCode::classes(): the classes of the instructions objdump
 // shows for the line in the program's build, as scripts/record-machine-code
-// recorded them; none for a line the build has no code for.
-inline QVector<double> lineMix(int line)
+// recorded them. Read once for a profile, as its samples ask for them many
+// times.
+using LineMixes = QHash<int, QVector<double>>;
+
+inline LineMixes lineMixes()
 {
-    static const QHash<int, QVector<double>> mixes
-            = ExampleMachineCode::of(QStringLiteral("slow")).mixes(ExampleMachineCode::classes(), false);
-    QVector<double> shares = mixes.value(line);
-    if (shares.isEmpty())
-        return QVector<double>(int(ExampleMachineCode::classes().size()), 0.0);
-    for (double &share : shares)
-        share *= 100;
-    return shares;
+    LineMixes mixes = ExampleMachineCode::of(QStringLiteral("slow")).mixes(ExampleMachineCode::classes(), false);
+    for (QVector<double> &shares : mixes)
+        for (double &share : shares)
+            share *= 100;
+    return mixes;
+}
+
+// The line's mix; none for a line the build has no code for.
+inline QVector<double> lineMix(const LineMixes &mixes, int line)
+{
+    const QVector<double> shares = mixes.value(line);
+    return shares.isEmpty() ? QVector<double>(int(ExampleMachineCode::classes().size()), 0.0) : shares;
 }
 
 // A rank waiting in MPI polls its queues, in the MPI library's code.
@@ -119,9 +126,9 @@ inline int lineOf(const QString &stack)
     return line;
 }
 
-inline QVector<double> mixOf(const ExampleTimeline::Phase &phase)
+inline QVector<double> mixOf(const LineMixes &mixes, const ExampleTimeline::Phase &phase)
 {
-    return phase.call ? pollingMix() : lineMix(lineOf(phase.stack));
+    return phase.call ? pollingMix() : lineMix(mixes, lineOf(phase.stack));
 }
 
 // The run of `steps` steps, sampled at the sampler's interval. The ranks' calls are
@@ -308,7 +315,8 @@ constexpr int secondRunSteps = 128;
 
 // The per cent of each instruction class a rank executes over sample s's
 // interval, from the mixes of the phases it runs then.
-inline QVector<double> mixOfSample(const ExampleTimeline::Run &run, int s, int rank)
+inline QVector<double> mixOfSample(const ExampleTimeline::Run &run, const LineMixes &mixes, int s,
+                                   int rank)
 {
     const qint64 from = run.intervalStart(s);
     const qint64 to = run.intervalEnd(s);
@@ -318,8 +326,8 @@ inline QVector<double> mixOfSample(const ExampleTimeline::Run &run, int s, int r
     const ExampleTimeline::Thread &thread = run.processes.at(rank).main();
     for (int k = 0; k < shares.size(); ++k)
         shares[k] = thread.sumBetween(from, to,
-                                      [k](const ExampleTimeline::Phase &phase) {
-                                          return mixOf(phase).at(k) * double(phase.us);
+                                      [k, &mixes](const ExampleTimeline::Phase &phase) {
+                                          return mixOf(mixes, phase).at(k) * double(phase.us);
                                       })
             / double(to - from);
     return shares;
@@ -331,7 +339,7 @@ inline QVector<double> mixOfSample(const ExampleTimeline::Run &run, int s, int r
 // each class, for every line the run's samples find a thread on.
 using LineClassHits = QHash<int, QVector<QVector<int>>>;
 
-inline LineClassHits lineClassHits(const ExampleTimeline::Run &run)
+inline LineClassHits lineClassHits(const ExampleTimeline::Run &run, const LineMixes &mixes)
 {
     LineClassHits result;
     const int classes = int(ExampleMachineCode::classes().size());
@@ -353,7 +361,7 @@ inline LineClassHits lineClassHits(const ExampleTimeline::Run &run)
                 counted = QVector<int>(classes, 0);
             const int n = ++hits[line];
             // The class furthest behind its share of the hits so far.
-            const QVector<double> mix = lineMix(line);
+            const QVector<double> mix = lineMix(mixes, line);
             if (std::accumulate(mix.cbegin(), mix.cend(), 0.0) <= 0)
                 continue;
             int behind = 0;
