@@ -546,25 +546,39 @@ inline std::unique_ptr<ProfilerData> profileOf(const Program &program, const Mad
     return profile;
 }
 
-// The model of the run that the profile at that path below the root is
-// read off, as the writer makes it (null for a profile of none).
-inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profile,
-                                                         const QString &root = QString())
+// What the writer makes of the profile at that path below the root, or
+// why it cannot.
+inline std::optional<Made> madeOf(const QString &profile, const QString &root = QString(),
+                                  QString *error = nullptr)
 {
     for (const Program &program : programs()) {
         for (const Profile &made : program.profiles) {
             if (made.path != profile)
                 continue;
-            QString error;
+            QString why;
             const std::optional<ExampleRecording::Recording> recording = program.recording.isEmpty()
                     ? std::nullopt
-                    : ExampleRecording::read(program.recording, &error);
-            if (!program.recording.isEmpty() && !recording)
-                return nullptr;
-            return made.make({root, &program, recording ? &*recording : nullptr, profile}).run;
+                    : ExampleRecording::read(program.recording, &why);
+            if (!program.recording.isEmpty() && !recording) {
+                if (error)
+                    *error = why;
+                return std::nullopt;
+            }
+            return made.make({root, &program, recording ? &*recording : nullptr, profile});
         }
     }
-    return nullptr;
+    if (error)
+        *error = profile + QStringLiteral(": no example program writes it");
+    return std::nullopt;
+}
+
+// The model of the run that the profile at that path below the root is
+// read off, as the writer makes it (null for a profile of none).
+inline std::shared_ptr<const ExampleTimeline::Run> runOf(const QString &profile,
+                                                         const QString &root = QString())
+{
+    const std::optional<Made> made = madeOf(profile, root);
+    return made ? made->run : nullptr;
 }
 
 // Makes the profiles written below the root record their programs and

@@ -219,15 +219,28 @@ inline void markSpecialsAndLineMetrics(LUMPSVModelItem *root, const Options &opt
     }
 }
 
+// The hosts the samples put the ranks on, in order: ranksPerHost ranks
+// each, in rank order, the first and one past the last rank of each.
+inline QList<QPair<int, int>> hosts(const Options &options)
+{
+    QList<QPair<int, int>> ranges;
+    const int perHost = qMax(1, options.ranksPerHost);
+    for (int first = 0; first < options.ranks; first += perHost)
+        ranges << qMakePair(first, qMin(options.ranks, first + perHost));
+    return ranges;
+}
+
 // Sample s of all ranks, merged over the hosts; the caller owns it.
 inline std::unique_ptr<Sample> sample(int s, const Options &options)
 {
     std::unique_ptr<Sample> merged;
     const int perHost = qMax(1, options.ranksPerHost);
-    for (int first = 0; first < options.ranks; first += perHost) {
+    const QList<QPair<int, int>> ranges = hosts(options);
+    for (int h = 0; h < ranges.size(); ++h) {
+        const int first = ranges.at(h).first;
+        const int last = ranges.at(h).second;
         auto host = std::make_unique<Sample>();
-        const QString hostName = QStringLiteral("node%1").arg(first / perHost + 1);
-        const int last = qMin(options.ranks, first + perHost);
+        const QString hostName = QStringLiteral("node%1").arg(h + 1);
         int tid = 0;
         for (int r = first; r < last; ++r) {
             ThreadContext context;

@@ -134,24 +134,6 @@ QString readProgram(const QString &name, RecordedProgram *read)
     return QString();
 }
 
-// What the writer makes of the named profile of the recorded program, or
-// why it cannot.
-std::optional<ExampleProfiles::Made> madeOf(const RecordedProgram &read, const QString &profile,
-                                            QString *error)
-{
-    for (const ExampleProfiles::Profile &made : read.program->profiles) {
-        if (made.path != profile)
-            continue;
-        ExampleProfiles::Inputs inputs;
-        inputs.program = read.program;
-        inputs.recording = &*read.recording;
-        inputs.profile = profile;
-        return made.make(inputs);
-    }
-    *error = profile + QStringLiteral(": no such profile of ") + read.program->recording;
-    return std::nullopt;
-}
-
 // What of an MPI run's model is not the run its command of the recording
 // made (see the head of this file).
 QStringList faultsOfMpiRun(const ExampleTimeline::Run &run, const ExampleRecording::Command &command,
@@ -739,7 +721,7 @@ void tst_ExampleModels::recordedRunsAreOnTheirHost()
     const int logical = recording.logicalCores();
     QVERIFY(physical > 0 && logical >= physical);
     QString why;
-    const std::optional<ExampleProfiles::Made> made = madeOf(read, profile, &why);
+    const std::optional<ExampleProfiles::Made> made = ExampleProfiles::madeOf(profile, QString(), &why);
     QVERIFY2(made, qPrintable(why));
     const int ranks = int(recording.run().ranks.size());
     QCOMPARE(made->options.ranks, ranks);
@@ -772,7 +754,7 @@ void tst_ExampleModels::advisorRunsAreOnTheNodesOfTheirAffinity()
     const QString error = readProgram(program, &read);
     QVERIFY2(error.isEmpty(), qPrintable(error));
     QString why;
-    const std::optional<ExampleProfiles::Made> made = madeOf(read, profile, &why);
+    const std::optional<ExampleProfiles::Made> made = ExampleProfiles::madeOf(profile, QString(), &why);
     QVERIFY2(made, qPrintable(why));
     const ProfileGenerator::Options &options = made->options;
     QVERIFY(made->complete);
@@ -787,12 +769,11 @@ void tst_ExampleModels::advisorRunsAreOnTheNodesOfTheirAffinity()
                 ranks.insert(process.rank());
             nodes.insert(ranks);
         }
-    // The generator's hosts: ranksPerHost ranks each, in rank order.
+    // The hosts the samples put the ranks on.
     QSet<QSet<int>> hosts;
-    const int perHost = qMax(1, options.ranksPerHost);
-    for (int first = 0; first < options.ranks; first += perHost) {
+    for (const auto &[first, last] : ProfileGenerator::hosts(options)) {
         QSet<int> ranks;
-        for (int r = first; r < qMin(options.ranks, first + perHost); ++r)
+        for (int r = first; r < last; ++r)
             ranks.insert(r);
         hosts.insert(ranks);
     }
