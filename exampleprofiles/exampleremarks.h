@@ -101,7 +101,8 @@ inline QList<Remark> remarksOfBuild(const QString &output, const QString &source
         QStringList passes;
         QString message;
         QRegularExpressionMatch match = clang.match(line);
-        if (match.hasMatch()) {
+        const bool byClang = match.hasMatch();
+        if (byClang) {
             const QString flag = match.captured(5);
             kind = flag.isEmpty()                    ? RemarkKind::Success
                 : flag == QLatin1String("-missed") ? RemarkKind::Failed
@@ -124,7 +125,7 @@ inline QList<Remark> remarksOfBuild(const QString &output, const QString &source
         Remark remark {match.captured(2).toInt(), kind, message, passes};
         remark.column = match.captured(3).toInt();
         remarks << remark;
-        kept = match.regularExpression() == gcc;
+        kept = !byClang;
     }
     // Why a loop was not vectorised is printed at the statement that
     // stopped it, beside the loop's own remark: clang's just before "loop
