@@ -409,7 +409,7 @@ Screenshots::SceneFailure::SceneFailure(const QString &message, int status)
 
 namespace {
 
-// Follows, for each shown window, the last size asked of the window system
+// Follows, for each window, the last size asked of the window system
 // (the widget's own resize, sent to it at once) and the last size the
 // window system gave (the resize its window receives from it).
 class WindowSizeWatch : public QObject
@@ -427,11 +427,13 @@ public:
         return watch;
     }
 
-    // Whether the window has been given the last size it asked for.
+    // Whether the shown window has been given the last size it asked for
+    // (a hidden one waits for nothing).
     bool answered(QWindow *window) const
     {
         const auto asked = m_asked.constFind(window);
-        return asked == m_asked.constEnd() || m_given.value(window) == asked.value();
+        return !window->isVisible() || asked == m_asked.constEnd()
+                || m_given.value(window) == asked.value();
     }
 
 protected:
@@ -443,8 +445,11 @@ protected:
                 if (auto *window = qobject_cast<QWindow *>(object))
                     m_given.insert(window, static_cast<QResizeEvent *>(event)->size());
             } else if (object->isWidgetType()) {
+                // Also as it is about to show: a window made at one size and
+                // laid out to another before it shows may first be given
+                // the size it was made at.
                 auto *widget = static_cast<QWidget *>(object);
-                if (widget->isWindow() && widget->isVisible() && widget->windowHandle())
+                if (widget->isWindow() && widget->windowHandle())
                     m_asked.insert(widget->windowHandle(),
                                    static_cast<QResizeEvent *>(event)->size());
             }

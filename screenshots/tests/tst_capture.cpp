@@ -16,7 +16,9 @@
 #include <QToolTip>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QtTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <memory>
 #include <optional>
@@ -119,6 +121,7 @@ private slots:
     void tooltipThatCannotBeShownFails();
     void viewEndsOnAWholeRow_data();
     void viewEndsOnAWholeRow();
+    void settledPastTheSizeAWindowWasMadeAt();
 };
 
 void tst_Capture::widthLimit_data()
@@ -703,6 +706,39 @@ void tst_Capture::viewEndsOnAWholeRow()
         QVERIFY(window.height() > before && window.height() < before + rowHeight);
     else
         QVERIFY(window.height() < before && window.height() > before - rowHeight);
+}
+
+// A window made at one size and laid out to a larger one as it shows may be
+// given the size it was made at first, and its own size only later (an X
+// server's answers come in order, and late under load): the window is
+// settled at its own size, not at the one it was made at.
+void tst_Capture::settledPastTheSizeAWindowWasMadeAt()
+{
+    const QSize made(150, 80);
+    QWidget window;
+    window.resize(made);
+    auto *layout = new QVBoxLayout(&window);
+    auto *content = new QWidget(&window);
+    content->setMinimumSize(300, 120);
+    layout->addWidget(content);
+    window.winId();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QSize laidOut = window.size();
+    QVERIFY(laidOut.width() >= 300 && laidOut.height() >= 120);
+    QWindow *handle = window.windowHandle();
+    QVERIFY(handle);
+    const QPoint at = handle->geometry().topLeft();
+    // The answer to the size it was made at, then, once the events queued
+    // now have passed, the answer to its own.
+    QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::AsynchronousDelivery>(
+            handle, QRect(at, made));
+    QTimer::singleShot(200, handle, [handle, at, laidOut] {
+        QWindowSystemInterface::handleGeometryChange<QWindowSystemInterface::AsynchronousDelivery>(
+                handle, QRect(at, laidOut));
+    });
+    Screenshots::settleWindowSize(&window);
+    QCOMPARE(window.size(), laidOut);
 }
 
 SCENE_TEST_MAIN(tst_Capture)
