@@ -134,6 +134,24 @@ QString readProgram(const QString &name, RecordedProgram *read)
     return QString();
 }
 
+// The model's time on each line of the innermost frames that start so
+// ("function@file:"), and in all.
+QMap<int, qint64> timeByLine(const ExampleTimeline::Run &run, const QString &frameStart, qint64 *all)
+{
+    QMap<int, qint64> byLine;
+    *all = 0;
+    for (const ExampleTimeline::Process &process : run.processes)
+        for (const ExampleTimeline::Phase &phase : process.main().phases()) {
+            const QString frame = phase.stack.section(QLatin1Char(';'), -1);
+            if (!frame.startsWith(frameStart))
+                continue;
+            // A frame may name its binary after the line ("…:75!mmult_c").
+            byLine[frame.mid(frameStart.size()).section(QLatin1Char('!'), 0, 0).toInt()] += phase.us;
+            *all += phase.us;
+        }
+    return byLine;
+}
+
 // What of an MPI run's model is not the run its command of the recording
 // made (see the head of this file).
 QStringList faultsOfMpiRun(const ExampleTimeline::Run &run, const ExampleRecording::Command &command,
@@ -603,17 +621,8 @@ void tst_ExampleModels::modelsSpreadOnPerfsLines()
 
     const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);
     QVERIFY(run);
-    const QString frameStart = QStringLiteral("%1@%2:").arg(function, file);
-    QMap<int, qint64> modelled;
     qint64 all = 0;
-    for (const ExampleTimeline::Process &process : run->processes)
-        for (const ExampleTimeline::Phase &phase : process.main().phases()) {
-            const QString frame = phase.stack.section(QLatin1Char(';'), -1);
-            if (!frame.startsWith(frameStart))
-                continue;
-            modelled[frame.section(QLatin1Char(':'), 1).toInt()] += phase.us;
-            all += phase.us;
-        }
+    const QMap<int, qint64> modelled = timeByLine(*run, QStringLiteral("%1@%2:").arg(function, file), &all);
     QVERIFY(all > 0);
     // The three lines perf sampled most are among the model's.
     QList<int> byCount = samples.keys();
@@ -665,16 +674,8 @@ void tst_ExampleModels::mmultSpreadsAsPerfSampledItsLines()
     QVERIFY2(samples > 0, qPrintable(QStringLiteral("%1: perf sampled no line of mmult()").arg(code)));
     const std::shared_ptr<const ExampleTimeline::Run> run = ExampleProfiles::runOf(profile);
     QVERIFY(run);
-    QMap<int, qint64> modelled;
     qint64 time = 0;
-    for (const ExampleTimeline::Process &process : run->processes)
-        for (const ExampleTimeline::Phase &phase : process.main().phases()) {
-            const QString frame = phase.stack.section(QLatin1Char(';'), -1);
-            if (!frame.startsWith(QLatin1String("mmult@examples/mmult.c:")))
-                continue;
-            modelled[frame.section(QLatin1Char(':'), 1).section(QLatin1Char('!'), 0, 0).toInt()] += phase.us;
-            time += phase.us;
-        }
+    const QMap<int, qint64> modelled = timeByLine(*run, QStringLiteral("mmult@examples/mmult.c:"), &time);
     // A line of a few samples may take less than a microsecond of a row.
     for (const int line : modelled.keys())
         QVERIFY2(sampled.contains(line), qPrintable(QStringLiteral("line %1 perf never sampled").arg(line)));
