@@ -676,7 +676,8 @@ void tst_ExampleModels::mmultSpreadsAsPerfSampledItsLines()
     QVERIFY(run);
     qint64 time = 0;
     const QMap<int, qint64> modelled = timeByLine(*run, QStringLiteral("mmult@examples/mmult.c:"), &time);
-    // A line of a few samples may take less than a microsecond of a row.
+    // Every line the model times is one perf sampled; a line of a few
+    // samples may take less than a microsecond of each row, so none at all.
     for (const int line : modelled.keys())
         QVERIFY2(sampled.contains(line), qPrintable(QStringLiteral("line %1 perf never sampled").arg(line)));
     for (auto it = sampled.constBegin(); it != sampled.constEnd(); ++it) {
